@@ -1,0 +1,36 @@
+#include "host_harness.h"
+
+#include <gtest/gtest.h>
+
+#include "frames.h"
+
+namespace orvel::browser_host::testing {
+
+HostHarness::HostHarness(std::string_view key_file_contents) {
+  write_file(key_path, key_file_contents);
+}
+
+void HostHarness::start_host(const SpawnOptions& options) {
+  host = std::make_unique<ChildProcess>(host_command({socket_path, key_path}), options);
+}
+
+UniqueFd HostHarness::expect_connection(std::string_view key) {
+  UniqueFd connection = app.accept();
+  if (!connection) {
+    ADD_FAILURE() << "the host did not connect";
+    return connection;
+  }
+  const auto first = read_frame(connection.get());
+  if (first != auth_payload(key)) {
+    ADD_FAILURE() << "first frame on the connection: " << first.value_or("<none>");
+    return UniqueFd();
+  }
+  const auto status = read_frame(browser_out());
+  if (status != kConnected) {
+    ADD_FAILURE() << "status after connecting: " << status.value_or("<none>");
+    return UniqueFd();
+  }
+  return connection;
+}
+
+}  // namespace orvel::browser_host::testing

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app_server.h"
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace orvel::browser_host::testing {
+
+inline constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+inline constexpr std::string_view kOtherKey = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
+
+// One host with its own directory, key file and desktop-app stand-in.
+struct HostHarness {
+  explicit HostHarness(std::string_view key_file_contents = kKey);
+
+  void start_host(const SpawnOptions& options = {});
+  // Accepts the host's next connection and checks that it opens with the auth
+  // frame for `key` and that the extension hears about it. Empty on failure.
+  UniqueFd expect_connection(std::string_view key = kKey);
+
+  int browser_in() const { return host->stdin_fd(); }
+  int browser_out() const { return host->stdout_fd(); }
+
+  TempDir dir;
+  std::string socket_path = dir.file("app.sock");
+  std::string key_path = dir.file("key");
+  AppServer app{socket_path};
+  std::unique_ptr<ChildProcess> host;
+};
+
+}  // namespace orvel::browser_host::testing
