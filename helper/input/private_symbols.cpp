@@ -1,0 +1,65 @@
+#include "input/private_symbols.h"
+
+#include "platform/once.h"
+
+namespace orvel {
+namespace {
+constexpr const char* kSkyLight = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
+constexpr const char* kApplicationServices =
+    "/System/Library/Frameworks/ApplicationServices.framework/ApplicationServices";
+
+constexpr std::array<const char*, 8> kSymbols = {
+    "SLPSPostEventRecordTo",
+    "GetProcessForPID",
+    "SLSMainConnectionID",
+    "SLSPackagesEnableWindowOcclusionNotifications",
+    "SLSHWCaptureWindowList",
+    "SLEventPostToPid",
+    "SLEventSetIntegerValueField",
+    "CGEventSetWindowLocation",
+};
+
+bool testedSystem(const OSVersion& os) { return os.major == 26 || os.major == 27; }
+}  // namespace
+
+SpiSlots loadSpi(Platform& system) {
+  SpiSlots slots;
+  if (!testedSystem(system.osVersion())) return slots;
+  if (system.libraryOpen(kSkyLight)) {
+    for (int slot : {0, 2, 3, 4, 5, 6, 7}) slots.present[slot] = system.librarySymbol(kSkyLight, kSymbols[slot]);
+  }
+  if (system.libraryOpen(kApplicationServices)) {
+    slots.present[kSpiGetProcessForPID] = system.librarySymbol(kApplicationServices, kSymbols[kSpiGetProcessForPID]);
+  }
+  return slots;
+}
+
+const SpiSlots& spi() {
+  static auto& once = *new OncePerPlatform<SpiSlots>;
+  return once.get([] { return loadSpi(platform()); });
+}
+
+SkyProbe skyProbeOf(const SpiSlots& s, const OSVersion& os) {
+  SkyProbe p;
+  p.tested = testedSystem(os);
+  p.focus = s.has(kSpiPostEventRecordTo) && s.has(kSpiGetProcessForPID);
+  p.click = p.focus && s.has(kSpiEventPostToPid) && s.has(kSpiEventSetIntegerValueField) &&
+            s.has(kSpiEventSetWindowLocation);
+  p.occlusion = s.has(kSpiMainConnectionID) && s.has(kSpiEnableOcclusionNotifications);
+  p.capture = s.has(kSpiMainConnectionID) && s.has(kSpiCaptureWindowList);
+  return p;
+}
+
+SkyProbe skyProbe() { return skyProbeOf(spi(), platform().osVersion()); }
+
+bool skylightPost() {
+  static auto& once = *new OncePerPlatform<bool>;
+  return once.get([] {
+    Platform& system = platform();
+    return system.libraryOpen(kSkyLight) && system.librarySymbol(kSkyLight, "SLEventPostToPid");
+  });
+}
+
+const char* postToPidKind() { return skylightPost() ? "skylight" : "cg"; }
+
+}  // namespace orvel

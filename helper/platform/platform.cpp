@@ -1,0 +1,32 @@
+#include "platform/platform.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvel {
+namespace {
+// The installed backend. Never freed at exit: other threads may still be using it while the
+// process ends. A test that installs a new one replaces (and frees) the old one between cases.
+std::atomic<Platform*> installed{nullptr};
+std::atomic<std::uint64_t> generation{0};
+}  // namespace
+
+Platform& platform() {
+  Platform* p = installed.load(std::memory_order_acquire);
+  if (!p) {
+    std::fputs("orvel: no platform installed\n", stderr);
+    std::abort();
+  }
+  return *p;
+}
+
+void installPlatform(std::unique_ptr<Platform> backend) {
+  Platform* old = installed.exchange(backend.release(), std::memory_order_acq_rel);
+  generation.fetch_add(1, std::memory_order_acq_rel);
+  delete old;
+}
+
+std::uint64_t platformGeneration() { return generation.load(std::memory_order_acquire); }
+
+}  // namespace orvel

@@ -1,0 +1,384 @@
+#include "platform/sim/control_channel.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "platform/sim/scene_loader.h"
+#include "platform/sim/scene_writer.h"
+#include "platform/sim/sim_element.h"
+#include "platform/sim/value_json.h"
+
+namespace orvel::sim {
+namespace rj = rapidjson;
+
+namespace {
+
+std::string serialize(const rj::Value& v) {
+  rj::StringBuffer buffer;
+  rj::Writer<rj::StringBuffer> writer(buffer);
+  v.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string failure(const std::string& message) {
+  rj::Document reply(rj::kObjectType);
+  reply.AddMember("ok", false, reply.GetAllocator());
+  reply.AddMember("error", rj::Value(message.c_str(), reply.GetAllocator()), reply.GetAllocator());
+  return serialize(reply);
+}
+
+const std::string kOk = "{\"ok\":true}";
+
+// A change to the desktop: answers "" on success or what went wrong; may ask for notifications.
+struct Notice {
+  pid_t pid;
+  std::uint64_t serial;
+  std::string name;
+};
+using Notices = std::vector<Notice>;
+
+const rj::Value* member(const rj::Value& o, const char* key) {
+  auto it = o.FindMember(key);
+  return it == o.MemberEnd() ? nullptr : &it->value;
+}
+
+std::string findApp(Desktop& d, const rj::Value& cmd, SimApp*& app) {
+  const rj::Value* pid = member(cmd, "pid");
+  if (!pid || !pid->IsInt()) return "\"pid\" must be a process id";
+  app = d.app(pid->GetInt());
+  return app ? "" : "no app with pid " + std::to_string(pid->GetInt());
+}
+
+std::string findElement(SimApp& app, const rj::Value& cmd, const char* key, std::uint64_t& serial) {
+  const rj::Value* id = member(cmd, key);
+  if (!id) {
+    serial = app.root;
+    return "";
+  }
+  if (!id->IsString()) return std::string("\"") + key + "\" must be an element id";
+  auto it = app.ids.find(id->GetString());
+  if (it == app.ids.end()) return std::string("no element \"") + id->GetString() + "\" in that app";
+  serial = it->second;
+  return "";
+}
+
+void removeSubtree(Desktop& d, SimApp& app, std::uint64_t serial, Notices& notices) {
+  SimElement& e = app.elements[serial];
+  for (auto child : std::vector<std::uint64_t>(e.children)) removeSubtree(d, app, child, notices);
+  notices.push_back({app.info.pid, serial, "AXUIElementDestroyed"});
+  app.ids.erase(e.id);
+  d.elementOwner.erase(serial);
+  app.elements.erase(serial);
+}
+
+std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices& notices) {
+  SimApp* app = nullptr;
+  std::uint64_t serial = 0;
+  if (auto e = findApp(d, cmd, app); !e.empty()) return e;
+  if (auto e = findElement(*app, cmd, "element", serial); !e.empty()) return e;
+  const rj::Value* attr = member(cmd, "attr");
+  if (!attr || !attr->IsString()) return "\"attr\" must be an attribute name";
+  SimElement& element = app->elements[serial];
+  std::string name = attr->GetString();
+  if (remove) {
+    element.attrs.erase(name);
+  } else {
+    const rj::Value* json = member(cmd, "value");
+    if (!json) return "\"value\" is missing";
+    std::string what;
+    pid_t pid = app->info.pid;
+    auto value = valueFromJson(*json, [app, pid](const std::string& id) -> std::optional<ElementRef> {
+      auto it = app->ids.find(id);
+      if (it == app->ids.end()) return std::nullopt;
+      return simElement(pid, it->second);
+    }, what);
+    if (!value) return "value: " + what;
+    element.attrs[name] = *value;
+  }
+  if (name == "AXValue") notices.push_back({app->info.pid, serial, "AXValueChanged"});
+  if (name == "AXTitle") notices.push_back({app->info.pid, serial, "AXTitleChanged"});
+  if (name == "AXFocused") notices.push_back({app->info.pid, serial, "AXFocusedUIElementChanged"});
+  return "";
+}
+
+std::string addElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
+  SimApp* app = nullptr;
+  std::uint64_t parent = 0;
+  if (auto e = findApp(d, cmd, app); !e.empty()) return e;
+  if (auto e = findElement(*app, cmd, "parent", parent); !e.empty()) return e;
+  const rj::Value* element = member(cmd, "element");
+  if (!element) return "\"element\" is missing";
+  std::size_t index = app->elements[parent].children.size();
+  if (const rj::Value* at = member(cmd, "index")) {
+    if (!at->IsUint()) return "\"index\" must be a position";
+    index = std::min<std::size_t>(at->GetUint(), index);
+  }
+  // Build on a copy, so that a faulty element leaves nothing half added.
+  SimApp copy = *app;
+  std::uint64_t serialsBefore = d.nextSerial;
+  std::string error;
+  if (!loadElementInto(*element, d, copy, parent, index, error)) {
+    for (std::uint64_t s = serialsBefore; s < d.nextSerial; ++s) d.elementOwner.erase(s);
+    return error;
+  }
+  *app = std::move(copy);
+  std::uint64_t added = app->elements[parent].children[index];
+  notices.push_back({app->info.pid, added, "AXCreated"});
+  auto role = app->elements[added].attrs.find("AXRole");
+  if (role != app->elements[added].attrs.end() && role->second.asString() && *role->second.asString() == "AXWindow") {
+    notices.push_back({app->info.pid, added, "AXWindowCreated"});
+  }
+  return "";
+}
+
+std::string removeElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
+  SimApp* app = nullptr;
+  std::uint64_t serial = 0;
+  if (auto e = findApp(d, cmd, app); !e.empty()) return e;
+  if (!member(cmd, "element")) return "\"element\" is missing";
+  if (auto e = findElement(*app, cmd, "element", serial); !e.empty()) return e;
+  if (serial == app->root) return "the application element cannot be removed; remove the app";
+  auto& siblings = app->elements[app->elements[serial].parent].children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), serial), siblings.end());
+  removeSubtree(d, *app, serial, notices);
+  return "";
+}
+
+std::string setFields(const rj::Value& cmd, rj::Value& target, rj::Document::AllocatorType& a) {
+  const rj::Value* set = member(cmd, "set");
+  if (!set || !set->IsObject()) return "\"set\" must be an object of fields";
+  for (auto& m : set->GetObject()) {
+    rj::Value key(m.name, a), value(m.value, a);
+    target.RemoveMember(m.name.GetString());
+    target.AddMember(key, value, a);
+  }
+  return "";
+}
+
+std::string windowCommand(Desktop& d, const std::string& name, const rj::Value& cmd) {
+  rj::Document scratch;
+  auto& a = scratch.GetAllocator();
+  if (name == "add-window") {
+    const rj::Value* json = member(cmd, "window");
+    if (!json) return "\"window\" is missing";
+    SimWindow w;
+    std::string error;
+    if (!loadWindow(*json, w, error)) return error;
+    if (d.window(w.number)) return "another window has number " + std::to_string(w.number);
+    std::size_t index = 0;  // in front of all others unless told otherwise
+    if (const rj::Value* at = member(cmd, "index")) {
+      if (!at->IsUint()) return "\"index\" must be a position";
+      index = std::min<std::size_t>(at->GetUint(), d.windows.size());
+    }
+    d.windows.insert(d.windows.begin() + static_cast<long>(index), w);
+    return "";
+  }
+  const rj::Value* number = member(cmd, "number");
+  if (!number || !number->IsUint()) return "\"number\" must be a window number";
+  auto it = std::find_if(d.windows.begin(), d.windows.end(),
+                         [&](const SimWindow& w) { return w.number == number->GetUint(); });
+  if (it == d.windows.end()) return "no window " + std::to_string(number->GetUint());
+  if (name == "remove-window") {
+    d.windows.erase(it);
+    return "";
+  }
+  rj::Value json;
+  windowToJson(*it, json, a);
+  if (auto e = setFields(cmd, json, a); !e.empty()) return e;
+  SimWindow changed;
+  std::string error;
+  if (!loadWindow(json, changed, error)) return error;
+  if (changed.number != it->number && d.window(changed.number)) return "another window has that number";
+  SimWindow moved = changed;
+  if (const rj::Value* at = member(cmd, "index")) {
+    if (!at->IsUint()) return "\"index\" must be a position";
+    d.windows.erase(it);
+    d.windows.insert(d.windows.begin() + static_cast<long>(std::min<std::size_t>(at->GetUint(), d.windows.size())),
+                     moved);
+  } else {
+    *it = moved;
+  }
+  return "";
+}
+
+std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd) {
+  if (name == "add-app") {
+    const rj::Value* json = member(cmd, "app");
+    if (!json) return "\"app\" is missing";
+    std::string error;
+    std::uint64_t serialsBefore = d.nextSerial;
+    if (!loadApp(*json, d, error)) {
+      for (std::uint64_t s = serialsBefore; s < d.nextSerial; ++s) d.elementOwner.erase(s);
+      return error;
+    }
+    if (d.apps.back().info.active) {
+      for (auto& other : d.apps) other.info.active = &other == &d.apps.back();
+    }
+    return "";
+  }
+  SimApp* app = nullptr;
+  if (auto e = findApp(d, cmd, app); !e.empty()) return e;
+  if (name == "remove-app") {
+    pid_t pid = app->info.pid;
+    for (auto& [serial, element] : app->elements) d.elementOwner.erase(serial);
+    d.apps.erase(d.apps.begin() + (app - d.apps.data()));
+    d.windows.erase(std::remove_if(d.windows.begin(), d.windows.end(),
+                                   [pid](const SimWindow& w) { return w.owner == pid; }),
+                    d.windows.end());
+    return "";
+  }
+  const rj::Value* set = member(cmd, "set");
+  if (!set || !set->IsObject()) return "\"set\" must be an object of fields";
+  // Check every field before changing any, so that a bad command changes nothing.
+  for (auto& m : set->GetObject()) {
+    std::string key = m.name.GetString();
+    bool flag = key == "active" || key == "hidden" || key == "terminated" || key == "answering";
+    if (flag && !m.value.IsBool()) return "set." + key + ": expected true or false";
+    if (key == "name" && !m.value.IsString() && !m.value.IsNull()) return "set.name: expected a string or null";
+    if (key == "policy" && !(m.value.IsString() && (m.value == "regular" || m.value == "accessory" ||
+                                                    m.value == "prohibited"))) {
+      return "set.policy: expected \"regular\", \"accessory\" or \"prohibited\"";
+    }
+    if (!flag && key != "name" && key != "policy") return "set." + key + ": unknown field";
+  }
+  for (auto& m : set->GetObject()) {
+    std::string key = m.name.GetString();
+    if (key == "active") {
+      if (m.value.GetBool()) for (auto& other : d.apps) other.info.active = false;
+      app->info.active = m.value.GetBool();
+    }
+    if (key == "hidden") app->info.hidden = m.value.GetBool();
+    if (key == "terminated") app->info.terminated = m.value.GetBool();
+    if (key == "answering") app->answering = m.value.GetBool();
+    if (key == "name") {
+      if (m.value.IsNull()) app->info.localizedName.reset(); else app->info.localizedName = m.value.GetString();
+    }
+    if (key == "policy") {
+      std::string p = m.value.GetString();
+      app->info.activationPolicy = p == "regular"     ? ActivationPolicy::Regular
+                                   : p == "accessory" ? ActivationPolicy::Accessory
+                                                      : ActivationPolicy::Prohibited;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string controlCommand(SimPlatform& sim, const std::string& line) {
+  rj::Document cmd;
+  cmd.Parse(line.c_str(), line.size());
+  if (cmd.HasParseError() || !cmd.IsObject()) return failure("not a JSON object");
+  const rj::Value* nameValue = member(cmd, "cmd");
+  if (!nameValue || !nameValue->IsString()) return failure("\"cmd\" must name a command");
+  std::string name = nameValue->GetString();
+  double now = sim.absoluteTime();
+
+  if (name == "dump") {
+    rj::Document reply(rj::kObjectType);
+    rj::Value scene;
+    sim.withDesktop([&](Desktop& d) { sceneToJson(d, now, scene, reply.GetAllocator()); });
+    reply.AddMember("ok", true, reply.GetAllocator());
+    reply.AddMember("scene", scene, reply.GetAllocator());
+    return serialize(reply);
+  }
+
+  Notices notices;
+  std::string error = sim.withDesktop([&](Desktop& d) -> std::string {
+    if (name == "system") {
+      const rj::Value* set = member(cmd, "set");
+      if (!set) return "\"set\" must be an object of system facts";
+      SystemFacts changed = d.system;
+      std::string e;
+      if (!applySystemFacts(*set, now, changed, e)) return e;
+      d.system = std::move(changed);
+      return "";
+    }
+    if (name == "set-attr") return setAttribute(d, cmd, false, notices);
+    if (name == "remove-attr") return setAttribute(d, cmd, true, notices);
+    if (name == "add-element") return addElement(d, cmd, notices);
+    if (name == "remove-element") return removeElement(d, cmd, notices);
+    if (name == "add-window" || name == "remove-window" || name == "set-window") return windowCommand(d, name, cmd);
+    if (name == "add-app" || name == "remove-app" || name == "set-app") return appCommand(d, name, cmd);
+    return "unknown command \"" + name + "\"";
+  });
+  if (!error.empty()) return failure(error);
+  for (const auto& n : notices) sim.notify(n.pid, n.serial, n.name);
+  return kOk;
+}
+
+namespace {
+
+void serveClient(SimPlatform& sim, int fd) {
+  std::string pending;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t newline;
+    while ((newline = pending.find('\n')) != std::string::npos) {
+      std::string line = pending.substr(0, newline);
+      pending.erase(0, newline + 1);
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      std::string reply = controlCommand(sim, line) + "\n";
+      for (std::size_t off = 0; off < reply.size();) {
+        ssize_t w = send(fd, reply.data() + off, reply.size() - off, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+          close(fd);
+          return;
+        }
+        off += static_cast<std::size_t>(w);
+      }
+    }
+  }
+  close(fd);
+}
+
+}  // namespace
+
+bool startControlChannel(SimPlatform& sim, const std::string& path, std::string& error) {
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    error = "the control socket path must be 1 to " + std::to_string(sizeof address.sun_path - 1) + " bytes";
+    return false;
+  }
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::string("cannot make the control socket: ") + std::strerror(errno);
+    return false;
+  }
+  // A socket left over from an earlier run is replaced; any other file at the path is kept.
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) unlink(path.c_str());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+    error = "cannot listen on " + path + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  std::thread([&sim, fd] {
+    for (;;) {
+      int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;
+      }
+      std::thread(serveClient, std::ref(sim), client).detach();
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace orvel::sim

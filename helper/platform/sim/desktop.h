@@ -1,0 +1,87 @@
+// The state of the simulated desktop: system facts, displays, running applications with their
+// accessibility trees, and the window server's window list. A scene file describes it; the
+// control channel changes it while the helper runs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace orvel::sim {
+
+struct SystemFacts {
+  OSVersion os{14, 5, 0};
+  bool accessibility = true;
+  bool screenRecording = true;
+  std::optional<ValueDict> session = ValueDict{};  // nullopt: the system gives no session dictionary
+  double lastInputTime = 0;                         // absolute time of the user's last input
+  // Libraries that can be opened, each with the symbols it exports.
+  std::map<std::string, std::set<std::string>> libraries;
+  bool privateWindowGetter = true;
+  std::vector<std::string> languages{"en"};
+  std::string home = "/Users/demo";
+  bool windowListAvailable = true;
+};
+
+struct SimElement {
+  std::string id;             // the scene's name for it; generated when the scene gives none
+  std::uint64_t parent = 0;   // 0 for an application element
+  ValueDict attrs;            // everything but the attributes derived from the tree
+  std::vector<std::string> actions;
+  std::set<std::string, std::less<>> settable;
+  std::vector<std::uint64_t> children;
+  std::uint32_t windowNumber = 0;  // what the private window-number getter answers; 0: it fails
+};
+
+struct SimApp {
+  RunningApp info;
+  bool answering = true;      // false: accessibility calls wait out the timeout and fail
+  std::uint64_t root = 0;     // the application element
+  std::unordered_map<std::uint64_t, SimElement> elements;
+  std::unordered_map<std::string, std::uint64_t> ids;  // scene id → element
+};
+
+struct SimWindow {
+  std::uint32_t number = 0;
+  pid_t owner = 0;
+  std::optional<std::string> ownerName;
+  long layer = 0;
+  std::optional<Rect> bounds;  // nullopt: the bounds do not parse
+  double alpha = 1;
+  Value name;
+  bool onScreen = true;
+};
+
+struct SimDisplay {
+  std::uint32_t id = 0;
+  Rect bounds;
+  std::optional<std::size_t> pixelWidth;  // nullopt: no display mode can be read
+  bool main = false;
+  std::optional<Rect> visible;            // the area without menu bar and Dock; top-left coordinates
+};
+
+struct Desktop {
+  SystemFacts system;
+  std::vector<SimDisplay> displays;
+  std::vector<SimApp> apps;        // in the workspace's order
+  std::vector<SimWindow> windows;  // front to back
+  std::uint64_t nextSerial = 1;
+  std::unordered_map<std::uint64_t, pid_t> elementOwner;  // element serial → process
+  // Messaging timeouts set on individual elements; the system-wide one applies to the rest.
+  std::unordered_map<std::uint64_t, float> elementTimeouts;
+  float globalTimeout = 6.0f;
+
+  SimApp* app(pid_t pid);
+  const SimApp* app(pid_t pid) const;
+  SimWindow* window(std::uint32_t number);
+};
+
+}  // namespace orvel::sim

@@ -1,0 +1,170 @@
+#include "platform/sim/scene_writer.h"
+
+#include "platform/sim/sim_element.h"
+#include "platform/sim/value_json.h"
+
+namespace orvel::sim {
+namespace rj = rapidjson;
+using Allocator = rj::Document::AllocatorType;
+
+namespace {
+
+void rectArray(const Rect& r, rj::Value& out, Allocator& a) {
+  out.SetArray();
+  out.PushBack(r.x, a).PushBack(r.y, a).PushBack(r.width, a).PushBack(r.height, a);
+}
+
+void optionalString(rj::Value& object, const char* key, const std::optional<std::string>& s, Allocator& a) {
+  rj::Value v;
+  if (s) v.SetString(s->c_str(), a);
+  object.AddMember(rj::StringRef(key), v, a);
+}
+
+void elementToJson(const SimApp& app, std::uint64_t serial, rj::Value& out, Allocator& a) {
+  const SimElement& e = app.elements.at(serial);
+  RefNamer name = [&app](const ElementRef& ref) -> std::optional<std::string> {
+    const SimElementHandle* h = simHandle(ref);
+    if (!h) return std::nullopt;
+    auto it = app.elements.find(h->serial());
+    if (it == app.elements.end()) return std::nullopt;
+    return it->second.id;
+  };
+  out.SetObject();
+  out.AddMember("id", rj::Value(e.id.c_str(), a), a);
+  if (e.windowNumber) out.AddMember("windowNumber", e.windowNumber, a);
+  rj::Value attrs(rj::kObjectType);
+  for (const auto& [key, value] : e.attrs) {
+    rj::Value v;
+    valueToJson(value, name, v, a);
+    attrs.AddMember(rj::Value(key.c_str(), a), v, a);
+  }
+  out.AddMember("attrs", attrs, a);
+  if (!e.actions.empty()) {
+    rj::Value actions(rj::kArrayType);
+    for (const auto& action : e.actions) actions.PushBack(rj::Value(action.c_str(), a), a);
+    out.AddMember("actions", actions, a);
+  }
+  if (!e.settable.empty()) {
+    rj::Value settable(rj::kArrayType);
+    for (const auto& attr : e.settable) settable.PushBack(rj::Value(attr.c_str(), a), a);
+    out.AddMember("settable", settable, a);
+  }
+  if (!e.children.empty()) {
+    rj::Value children(rj::kArrayType);
+    for (auto child : e.children) {
+      rj::Value c;
+      elementToJson(app, child, c, a);
+      children.PushBack(c, a);
+    }
+    out.AddMember("children", children, a);
+  }
+}
+
+const char* policyName(ActivationPolicy p) {
+  switch (p) {
+    case ActivationPolicy::Accessory: return "accessory";
+    case ActivationPolicy::Prohibited: return "prohibited";
+    case ActivationPolicy::Regular: break;
+  }
+  return "regular";
+}
+
+}  // namespace
+
+void windowToJson(const SimWindow& w, rj::Value& out, Allocator& a) {
+  out.SetObject();
+  out.AddMember("number", w.number, a);
+  out.AddMember("owner", w.owner, a);
+  if (w.ownerName) out.AddMember("ownerName", rj::Value(w.ownerName->c_str(), a), a);
+  out.AddMember("layer", static_cast<int64_t>(w.layer), a);
+  rj::Value bounds;
+  if (w.bounds) rectArray(*w.bounds, bounds, a);
+  out.AddMember("bounds", bounds, a);
+  out.AddMember("alpha", w.alpha, a);
+  rj::Value name;
+  valueToJson(w.name, [](const ElementRef&) { return std::nullopt; }, name, a);
+  out.AddMember("name", name, a);
+  out.AddMember("onScreen", w.onScreen, a);
+}
+
+void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
+  out.SetObject();
+  rj::Value system(rj::kObjectType);
+  std::string os = std::to_string(d.system.os.major) + "." + std::to_string(d.system.os.minor);
+  if (d.system.os.patch) os += "." + std::to_string(d.system.os.patch);
+  system.AddMember("os", rj::Value(os.c_str(), a), a);
+  system.AddMember("accessibility", d.system.accessibility, a);
+  system.AddMember("screenRecording", d.system.screenRecording, a);
+  rj::Value session;
+  if (d.system.session) {
+    session.SetObject();
+    auto locked = d.system.session->find("CGSSessionScreenIsLocked");
+    if (locked != d.system.session->end()) session.AddMember("locked", locked->second.truthy(), a);
+    auto console = d.system.session->find("kCGSSessionOnConsoleKey");
+    if (console != d.system.session->end()) session.AddMember("onConsole", console->second.truthy(), a);
+  }
+  system.AddMember("session", session, a);
+  system.AddMember("idleSeconds", std::max(0.0, now - d.system.lastInputTime), a);
+  system.AddMember("privateWindowGetter", d.system.privateWindowGetter, a);
+  system.AddMember("windowList", d.system.windowListAvailable, a);
+  rj::Value libraries(rj::kObjectType);
+  for (const auto& [path, symbols] : d.system.libraries) {
+    rj::Value list(rj::kArrayType);
+    for (const auto& s : symbols) list.PushBack(rj::Value(s.c_str(), a), a);
+    libraries.AddMember(rj::Value(path.c_str(), a), list, a);
+  }
+  system.AddMember("libraries", libraries, a);
+  rj::Value languages(rj::kArrayType);
+  for (const auto& l : d.system.languages) languages.PushBack(rj::Value(l.c_str(), a), a);
+  system.AddMember("languages", languages, a);
+  system.AddMember("home", rj::Value(d.system.home.c_str(), a), a);
+  out.AddMember("system", system, a);
+
+  rj::Value displays(rj::kArrayType);
+  for (const auto& display : d.displays) {
+    rj::Value entry(rj::kObjectType), bounds;
+    entry.AddMember("id", display.id, a);
+    rectArray(display.bounds, bounds, a);
+    entry.AddMember("bounds", bounds, a);
+    rj::Value pixels;
+    if (display.pixelWidth) pixels.SetUint64(*display.pixelWidth);
+    entry.AddMember("pixelWidth", pixels, a);
+    entry.AddMember("main", display.main, a);
+    if (display.visible) {
+      rj::Value visible;
+      rectArray(*display.visible, visible, a);
+      entry.AddMember("visible", visible, a);
+    }
+    displays.PushBack(entry, a);
+  }
+  out.AddMember("displays", displays, a);
+
+  rj::Value apps(rj::kArrayType);
+  for (const auto& app : d.apps) {
+    rj::Value entry(rj::kObjectType);
+    entry.AddMember("pid", app.info.pid, a);
+    optionalString(entry, "name", app.info.localizedName, a);
+    optionalString(entry, "bundleId", app.info.bundleIdentifier, a);
+    optionalString(entry, "bundlePath", app.info.bundlePath, a);
+    entry.AddMember("policy", rj::StringRef(policyName(app.info.activationPolicy)), a);
+    entry.AddMember("active", app.info.active, a);
+    entry.AddMember("hidden", app.info.hidden, a);
+    entry.AddMember("terminated", app.info.terminated, a);
+    entry.AddMember("answering", app.answering, a);
+    rj::Value ax;
+    elementToJson(app, app.root, ax, a);
+    entry.AddMember("ax", ax, a);
+    apps.PushBack(entry, a);
+  }
+  out.AddMember("apps", apps, a);
+
+  rj::Value windows(rj::kArrayType);
+  for (const auto& w : d.windows) {
+    rj::Value entry;
+    windowToJson(w, entry, a);
+    windows.PushBack(entry, a);
+  }
+  out.AddMember("windows", windows, a);
+}
+
+}  // namespace orvel::sim

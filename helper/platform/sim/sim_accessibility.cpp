@@ -1,0 +1,414 @@
+// The accessibility interface of the simulated desktop.
+#include <chrono>
+#include <thread>
+
+#include "platform/sim/sim_element.h"
+#include "platform/sim/sim_platform.h"
+
+namespace orvel::sim {
+
+struct SimPlatform::Observer final : AXObserver {
+  pid_t pid = 0;
+  AXObserverCallback callback;
+  std::set<std::pair<std::uint64_t, std::string>> registrations;  // (element serial, notification)
+  std::shared_ptr<RunLoop> loop;                                  // set while attached
+};
+
+namespace {
+ValueList refs(pid_t pid, const std::vector<std::uint64_t>& serials) {
+  ValueList list;
+  list.reserve(serials.size());
+  for (auto s : serials) list.push_back(Value::element(simElement(pid, s)));
+  return list;
+}
+
+bool hasRole(const SimElement& e, std::string_view role) {
+  auto it = e.attrs.find("AXRole");
+  return it != e.attrs.end() && it->second.asString() && *it->second.asString() == role;
+}
+}  // namespace
+
+SimPlatform::Lookup SimPlatform::find(const ElementRef& ref, SimApp*& app, SimElement*& element) {
+  const SimElementHandle* h = simHandle(ref);
+  if (!h) return Lookup::Illegal;
+  if (!desktop_.system.accessibility) return Lookup::Disabled;
+  if (h->systemWide()) return Lookup::Illegal;
+  app = desktop_.app(h->pid());
+  if (!app || app->info.terminated) return Lookup::Invalid;
+  auto it = app->elements.find(h->serial());
+  if (it == app->elements.end()) return Lookup::Invalid;
+  element = &it->second;
+  return app->answering ? Lookup::Found : Lookup::NotAnswering;
+}
+
+AXError SimPlatform::failLookup(Lookup lookup, const ElementRef& ref, std::unique_lock<std::mutex>& lock) {
+  switch (lookup) {
+    case Lookup::Disabled: return kAXErrorAPIDisabled;
+    case Lookup::Invalid: return kAXErrorInvalidUIElement;
+    case Lookup::Illegal: return kAXErrorIllegalArgument;
+    case Lookup::NotAnswering: {
+      auto it = desktop_.elementTimeouts.find(simHandle(ref)->serial());
+      float timeout = it != desktop_.elementTimeouts.end() ? it->second : desktop_.globalTimeout;
+      lock.unlock();
+      std::this_thread::sleep_for(std::chrono::duration<double>(timeout));
+      return kAXErrorCannotComplete;
+    }
+    case Lookup::Found: break;
+  }
+  return kAXErrorSuccess;
+}
+
+std::optional<Rect> SimPlatform::frameOf(const SimElement& element) {
+  auto pos = element.attrs.find("AXPosition");
+  auto size = element.attrs.find("AXSize");
+  if (pos != element.attrs.end() && size != element.attrs.end() && pos->second.asPoint() && size->second.asSize()) {
+    return Rect{pos->second.asPoint()->x, pos->second.asPoint()->y, size->second.asSize()->width,
+                size->second.asSize()->height};
+  }
+  if (element.windowNumber) {
+    if (SimWindow* w = desktop_.window(element.windowNumber)) return w->bounds;
+  }
+  return std::nullopt;
+}
+
+AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name,
+                                   Value& out) {
+  pid_t pid = app.info.pid;
+  auto explicitValue = element.attrs.find(name);
+  if (explicitValue != element.attrs.end()) {
+    if (explicitValue->second.isNull()) return kAXErrorNoValue;
+    out = explicitValue->second;
+    return kAXErrorSuccess;
+  }
+  bool isApp = serial == app.root;
+  auto windowsOfApp = [&] {
+    std::vector<std::uint64_t> windows;
+    for (auto child : app.elements[app.root].children) {
+      if (hasRole(app.elements[child], "AXWindow")) windows.push_back(child);
+    }
+    return windows;
+  };
+  if (name == "AXChildren") {
+    out = Value::list(refs(pid, element.children));
+    return kAXErrorSuccess;
+  }
+  if (name == "AXParent") {
+    if (!element.parent) return kAXErrorNoValue;
+    out = Value::element(simElement(pid, element.parent));
+    return kAXErrorSuccess;
+  }
+  if (name == "AXPosition" || name == "AXSize") {
+    auto frame = frameOf(element);
+    if (!frame) return kAXErrorNoValue;
+    out = name == "AXPosition" ? Value::point({frame->x, frame->y}) : Value::size({frame->width, frame->height});
+    return kAXErrorSuccess;
+  }
+  if (name == "AXWindow" || name == "AXTopLevelUIElement") {
+    for (std::uint64_t s = serial; s; s = app.elements[s].parent) {
+      if (hasRole(app.elements[s], "AXWindow")) {
+        out = Value::element(simElement(pid, s));
+        return kAXErrorSuccess;
+      }
+    }
+    return kAXErrorNoValue;
+  }
+  if (isApp && name == "AXWindows") {
+    out = Value::list(refs(pid, windowsOfApp()));
+    return kAXErrorSuccess;
+  }
+  if (isApp && name == "AXMenuBar") {
+    for (auto child : element.children) {
+      if (hasRole(app.elements[child], "AXMenuBar")) {
+        out = Value::element(simElement(pid, child));
+        return kAXErrorSuccess;
+      }
+    }
+    return kAXErrorNoValue;
+  }
+  if (isApp && (name == "AXFocusedWindow" || name == "AXMainWindow")) {
+    for (auto w : windowsOfApp()) {
+      auto minimized = app.elements[w].attrs.find("AXMinimized");
+      if (minimized != app.elements[w].attrs.end() && minimized->second.truthy()) continue;
+      out = Value::element(simElement(pid, w));
+      return kAXErrorSuccess;
+    }
+    return kAXErrorNoValue;
+  }
+  if (isApp && name == "AXFocusedUIElement") {
+    // The element marked focused, first in tree order.
+    std::vector<std::uint64_t> stack{app.root};
+    while (!stack.empty()) {
+      std::uint64_t s = stack.back();
+      stack.pop_back();
+      SimElement& e = app.elements[s];
+      auto focused = e.attrs.find("AXFocused");
+      if (s != app.root && focused != e.attrs.end() && focused->second.truthy()) {
+        out = Value::element(simElement(pid, s));
+        return kAXErrorSuccess;
+      }
+      for (auto it = e.children.rbegin(); it != e.children.rend(); ++it) stack.push_back(*it);
+    }
+    return kAXErrorNoValue;
+  }
+  if (isApp && name == "AXFrontmost") {
+    out = Value::boolean(app.info.active);
+    return kAXErrorSuccess;
+  }
+  if (isApp && name == "AXHidden") {
+    out = Value::boolean(app.info.hidden);
+    return kAXErrorSuccess;
+  }
+  return kAXErrorAttributeUnsupported;
+}
+
+ElementRef SimPlatform::axCreateApplication(pid_t pid) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  SimApp* app = desktop_.app(pid);
+  // An element for a process without accessibility is still made; every call on it fails.
+  return simElement(pid, app ? app->root : 0);
+}
+
+ElementRef SimPlatform::axCreateSystemWide() {
+  return ElementRef(std::make_shared<const SimElementHandle>(0, 0, true));
+}
+
+AXError SimPlatform::axSetMessagingTimeout(const ElementRef& element, float seconds) {
+  const SimElementHandle* h = simHandle(element);
+  if (!h || seconds < 0) return kAXErrorIllegalArgument;
+  std::lock_guard<std::mutex> lock(simLock_);
+  if (h->systemWide()) {
+    desktop_.globalTimeout = seconds > 0 ? seconds : 6.0f;
+  } else if (seconds > 0) {
+    desktop_.elementTimeouts[h->serial()] = seconds;
+  } else {
+    desktop_.elementTimeouts.erase(h->serial());
+  }
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axCopyAttributeValue(const ElementRef& ref, const std::string& attribute, Value& out) {
+  std::unique_lock<std::mutex> lock(simLock_);
+  const SimElementHandle* h = simHandle(ref);
+  if (h && h->systemWide() && desktop_.system.accessibility && attribute == "AXFocusedApplication") {
+    for (auto& app : desktop_.apps) {
+      if (app.info.active && !app.info.terminated) {
+        out = Value::element(simElement(app.info.pid, app.root));
+        return kAXErrorSuccess;
+      }
+    }
+    return kAXErrorNoValue;
+  }
+  SimApp* app = nullptr;
+  SimElement* element = nullptr;
+  Lookup lookup = find(ref, app, element);
+  if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  return readAttribute(*app, *element, h->serial(), attribute, out);
+}
+
+AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const std::vector<std::string>& attributes,
+                                                   std::vector<Value>& out) {
+  std::unique_lock<std::mutex> lock(simLock_);
+  SimApp* app = nullptr;
+  SimElement* element = nullptr;
+  Lookup lookup = find(ref, app, element);
+  if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  out.clear();
+  out.reserve(attributes.size());
+  for (const auto& name : attributes) {
+    Value v;
+    AXError e = readAttribute(*app, *element, simHandle(ref)->serial(), name, v);
+    out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
+  }
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axCopyActionNames(const ElementRef& ref, std::vector<std::string>& out) {
+  std::unique_lock<std::mutex> lock(simLock_);
+  SimApp* app = nullptr;
+  SimElement* element = nullptr;
+  Lookup lookup = find(ref, app, element);
+  if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  out = element->actions;
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axPerformAction(const ElementRef& ref, const std::string& action) {
+  std::unique_lock<std::mutex> lock(simLock_);
+  SimApp* app = nullptr;
+  SimElement* element = nullptr;
+  Lookup lookup = find(ref, app, element);
+  if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (std::find(element->actions.begin(), element->actions.end(), action) == element->actions.end()) {
+    return kAXErrorActionUnsupported;
+  }
+  if (action == "AXRaise" && element->windowNumber) {
+    auto& windows = desktop_.windows;
+    auto it = std::find_if(windows.begin(), windows.end(),
+                           [&](const SimWindow& w) { return w.number == element->windowNumber; });
+    if (it != windows.end()) std::rotate(windows.begin(), it, it + 1);
+  }
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axSetAttributeValue(const ElementRef& ref, const std::string& attribute, const Value& value) {
+  std::unique_lock<std::mutex> lock(simLock_);
+  SimApp* app = nullptr;
+  SimElement* element = nullptr;
+  Lookup lookup = find(ref, app, element);
+  if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  bool isApp = simHandle(ref)->serial() == app->root;
+  if (isApp && attribute == "AXFrontmost") {
+    if (!value.truthy()) return kAXErrorIllegalArgument;
+    for (auto& other : desktop_.apps) other.info.active = other.info.pid == app->info.pid;
+    return kAXErrorSuccess;
+  }
+  if (!element->settable.count(attribute)) return kAXErrorAttributeUnsupported;
+  element->attrs[attribute] = value;
+  pid_t pid = app->info.pid;
+  std::uint64_t serial = simHandle(ref)->serial();
+  lock.unlock();
+  if (attribute == "AXValue") notify(pid, serial, "AXValueChanged");
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axIsAttributeSettable(const ElementRef& ref, const std::string& attribute, bool& settable) {
+  std::unique_lock<std::mutex> lock(simLock_);
+  SimApp* app = nullptr;
+  SimElement* element = nullptr;
+  Lookup lookup = find(ref, app, element);
+  if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  settable = element->settable.count(attribute) > 0;
+  return kAXErrorSuccess;
+}
+
+std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p) {
+  // Later siblings lie on top of earlier ones.
+  SimElement& e = app.elements[serial];
+  for (auto it = e.children.rbegin(); it != e.children.rend(); ++it) {
+    auto frame = frameOf(app.elements[*it]);
+    if (frame && frame->contains(p)) return deepestAt(app, *it, p);
+  }
+  return serial;
+}
+
+ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
+  for (const SimWindow& w : desktop_.windows) {
+    if (!w.onScreen || !w.bounds || !w.bounds->contains(p) || w.alpha <= 0) continue;
+    if (onlyPid && w.owner != onlyPid) continue;
+    SimApp* app = desktop_.app(w.owner);
+    if (!app || app->info.terminated) return {};
+    for (auto child : app->elements[app->root].children) {
+      if (app->elements[child].windowNumber == w.number) {
+        return simElement(app->info.pid, deepestAt(*app, child, p));
+      }
+    }
+    return {};
+  }
+  return {};
+}
+
+AXError SimPlatform::axCopyElementAtPosition(const ElementRef& ref, float x, float y, ElementRef& out) {
+  std::unique_lock<std::mutex> lock(simLock_);
+  const SimElementHandle* h = simHandle(ref);
+  if (!h) return kAXErrorIllegalArgument;
+  if (!desktop_.system.accessibility) return kAXErrorAPIDisabled;
+  Point p{x, y};
+  if (!h->systemWide()) {
+    SimApp* app = nullptr;
+    SimElement* element = nullptr;
+    Lookup lookup = find(ref, app, element);
+    if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+    out = elementAt(p, app->info.pid);
+  } else {
+    out = elementAt(p, 0);
+    if (out) {
+      SimApp* app = desktop_.app(simHandle(out)->pid());
+      if (app && !app->answering) {
+        out = ElementRef();
+        return failLookup(Lookup::NotAnswering, ref, lock);
+      }
+    }
+  }
+  return out ? kAXErrorSuccess : kAXErrorNoValue;
+}
+
+AXError SimPlatform::axGetPid(const ElementRef& ref, pid_t& out) {
+  const SimElementHandle* h = simHandle(ref);
+  if (!h || h->systemWide()) return kAXErrorIllegalArgument;
+  out = h->pid();
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axGetWindow(const ElementRef& ref, std::uint32_t& windowNumber) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  SimApp* app = nullptr;
+  SimElement* element = nullptr;
+  if (!desktop_.system.privateWindowGetter) return kAXErrorFailure;
+  if (find(ref, app, element) != Lookup::Found || !element->windowNumber) return kAXErrorFailure;
+  windowNumber = element->windowNumber;
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axObserverCreate(pid_t pid, AXObserverCallback callback, AXObserverRef& out) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  if (!desktop_.system.accessibility) return kAXErrorAPIDisabled;
+  SimApp* app = desktop_.app(pid);
+  if (!app || app->info.terminated) return kAXErrorIllegalArgument;
+  auto observer = std::make_shared<Observer>();
+  observer->pid = pid;
+  observer->callback = std::move(callback);
+  observers_.push_back(observer);
+  out = observer;
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::axObserverAddNotification(const AXObserverRef& ref, const ElementRef& element,
+                                               const std::string& notification) {
+  auto observer = std::dynamic_pointer_cast<Observer>(ref);
+  const SimElementHandle* h = simHandle(element);
+  if (!observer || !h || h->pid() != observer->pid) return kAXErrorIllegalArgument;
+  std::lock_guard<std::mutex> lock(simLock_);
+  observer->registrations.emplace(h->serial(), notification);
+  return kAXErrorSuccess;
+}
+
+void SimPlatform::axObserverAddToCurrentRunLoop(const AXObserverRef& ref) {
+  auto observer = std::dynamic_pointer_cast<Observer>(ref);
+  if (!observer) return;
+  auto loop = RunLoop::current();
+  std::lock_guard<std::mutex> lock(simLock_);
+  if (observer->loop) return;
+  observer->loop = loop;
+  loop->attachSource();
+}
+
+void SimPlatform::axObserverRemoveFromCurrentRunLoop(const AXObserverRef& ref) {
+  auto observer = std::dynamic_pointer_cast<Observer>(ref);
+  if (!observer) return;
+  std::lock_guard<std::mutex> lock(simLock_);
+  if (!observer->loop) return;
+  observer->loop->detachSource();
+  observer->loop.reset();
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void SimPlatform::notify(pid_t pid, std::uint64_t serial, const std::string& notification) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  SimApp* app = desktop_.app(pid);
+  if (!app) return;
+  for (auto& observer : observers_) {
+    if (observer->pid != pid || !observer->loop) continue;
+    // Registered on the element itself or on the application element, which hears about all.
+    if (!observer->registrations.count({serial, notification}) &&
+        !observer->registrations.count({app->root, notification})) {
+      continue;
+    }
+    std::weak_ptr<Observer> weak = observer;
+    ElementRef element = simElement(pid, serial);
+    observer->loop->post([weak, element, notification] {
+      if (auto o = weak.lock()) o->callback(element, notification);
+    });
+  }
+}
+
+}  // namespace orvel::sim

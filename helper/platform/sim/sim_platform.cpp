@@ -1,0 +1,426 @@
+// The simulated desktop's system facts, window server, workspace, events, pasteboard and panels.
+#include "platform/sim/sim_platform.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/sim/sim_element.h"
+
+namespace orvel::sim {
+
+SimPlatform::SimPlatform(Desktop desktop) : desktop_(std::move(desktop)) {}
+SimPlatform::~SimPlatform() = default;
+
+std::vector<PostedEvent> SimPlatform::postedEvents() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  return posted_;
+}
+
+// ---- System facts -----------------------------------------------------------------------------
+
+OSVersion SimPlatform::osVersion() { return withDesktop([](Desktop& d) { return d.system.os; }); }
+bool SimPlatform::axIsProcessTrusted() { return withDesktop([](Desktop& d) { return d.system.accessibility; }); }
+bool SimPlatform::cgPreflightScreenCaptureAccess() {
+  return withDesktop([](Desktop& d) { return d.system.screenRecording; });
+}
+std::optional<ValueDict> SimPlatform::cgSessionCopyCurrentDictionary() {
+  return withDesktop([](Desktop& d) { return d.system.session; });
+}
+double SimPlatform::cgSecondsSinceLastInputEvent() {
+  double now = absoluteTime();
+  return withDesktop([now](Desktop& d) { return std::max(0.0, now - d.system.lastInputTime); });
+}
+
+std::optional<int> SimPlatform::aeDeterminePermissionToAutomateTarget(const std::string& bundleId, bool) {
+  if (bundleId.empty()) return std::nullopt;
+  return withDesktop([&](Desktop& d) -> std::optional<int> {
+    for (auto& app : d.apps) {
+      if (app.info.bundleIdentifier == bundleId && !app.info.terminated) return 0;
+    }
+    return -600;  // the process is not running
+  });
+}
+
+double SimPlatform::absoluteTime() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+std::uint64_t SimPlatform::uptimeNanoseconds() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+double SimPlatform::mediaTime() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- Processes and files ----------------------------------------------------------------------
+
+pid_t SimPlatform::ownPid() { return getpid(); }
+pid_t SimPlatform::parentPid() { return getppid(); }
+
+bool SimPlatform::processExists(pid_t pid) {
+  if (pid == getpid() || pid == getppid()) return true;
+  return withDesktop([pid](Desktop& d) {
+    const SimApp* app = d.app(pid);
+    return app && !app->info.terminated;
+  });
+}
+
+std::optional<std::string> SimPlatform::processPath(pid_t) { return std::nullopt; }
+std::optional<std::vector<std::string>> SimPlatform::listDirectory(const std::string&) { return std::nullopt; }
+std::string SimPlatform::homeDirectory() { return withDesktop([](Desktop& d) { return d.system.home; }); }
+
+bool SimPlatform::libraryOpen(const std::string& path) {
+  return withDesktop([&](Desktop& d) { return d.system.libraries.count(path) > 0; });
+}
+bool SimPlatform::librarySymbol(const std::string& path, const std::string& symbol) {
+  return withDesktop([&](Desktop& d) {
+    auto it = d.system.libraries.find(path);
+    return it != d.system.libraries.end() && it->second.count(symbol) > 0;
+  });
+}
+bool SimPlatform::axPrivateWindowGetterPresent() {
+  return withDesktop([](Desktop& d) { return d.system.privateWindowGetter; });
+}
+
+// ---- Window server ----------------------------------------------------------------------------
+
+std::optional<std::vector<WindowRecord>> SimPlatform::cgWindowListCopyWindowInfo(std::uint32_t options,
+                                                                                 std::uint32_t relativeTo) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  if (!desktop_.system.windowListAvailable) return std::nullopt;
+  bool onScreenOnly = options & (kWindowListOnScreenOnly | kWindowListOnScreenAboveWindow |
+                                 kWindowListOnScreenBelowWindow);
+  bool above = options & kWindowListOnScreenAboveWindow;
+  bool below = options & kWindowListOnScreenBelowWindow;
+  bool including = options & kWindowListIncludingWindow;
+  bool noDesktop = options & kWindowListExcludeDesktopElements;
+  std::size_t relativeIndex = desktop_.windows.size();
+  for (std::size_t i = 0; i < desktop_.windows.size(); ++i) {
+    if (desktop_.windows[i].number == relativeTo) relativeIndex = i;
+  }
+  if ((above || below || (including && !above && !below)) && relativeIndex == desktop_.windows.size()) {
+    if (relativeTo != 0 || including) return std::vector<WindowRecord>{};
+  }
+  std::vector<WindowRecord> records;
+  for (std::size_t i = 0; i < desktop_.windows.size(); ++i) {
+    const SimWindow& w = desktop_.windows[i];
+    if (including && !above && !below) {
+      if (i != relativeIndex) continue;
+    } else {
+      if (onScreenOnly && !w.onScreen) continue;
+      if (above && relativeTo && !(i < relativeIndex || (including && i == relativeIndex))) continue;
+      if (below && relativeTo && !(i > relativeIndex || (including && i == relativeIndex))) continue;
+    }
+    if (noDesktop && w.layer < 0) continue;
+    WindowRecord r;
+    r.number = w.number;
+    r.ownerPid = w.owner;
+    r.layer = w.layer;
+    r.bounds = w.bounds;
+    r.alpha = w.alpha;
+    r.onScreen = w.onScreen;
+    const SimApp* app = desktop_.app(w.owner);
+    r.ownerName = w.ownerName ? w.ownerName : (app ? app->info.localizedName : std::nullopt);
+    // Without Screen Recording the window server keeps other processes' window names to itself.
+    if (desktop_.system.screenRecording || w.owner == getpid()) r.name = w.name;
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+std::optional<std::vector<std::uint32_t>> SimPlatform::cgGetActiveDisplayList(std::uint32_t maxDisplays) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  std::vector<std::uint32_t> ids;
+  for (auto& d : desktop_.displays) {
+    if (ids.size() < maxDisplays) ids.push_back(d.id);
+  }
+  return ids;
+}
+
+std::optional<std::vector<std::uint32_t>> SimPlatform::cgGetDisplaysWithPoint(Point point,
+                                                                              std::uint32_t maxDisplays) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  std::vector<std::uint32_t> ids;
+  for (auto& d : desktop_.displays) {
+    if (d.bounds.contains(point) && ids.size() < maxDisplays) ids.push_back(d.id);
+  }
+  return ids;
+}
+
+std::uint32_t SimPlatform::cgMainDisplayID() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  for (auto& d : desktop_.displays) {
+    if (d.main) return d.id;
+  }
+  return 0;
+}
+
+Rect SimPlatform::cgDisplayBounds(std::uint32_t display) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  for (auto& d : desktop_.displays) {
+    if (d.id == display) return d.bounds;
+  }
+  return Rect{};
+}
+
+std::optional<DisplayMode> SimPlatform::cgDisplayCopyDisplayMode(std::uint32_t display) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  for (auto& d : desktop_.displays) {
+    if (d.id == display && d.pixelWidth) {
+      double scale = d.bounds.width > 0 ? static_cast<double>(*d.pixelWidth) / d.bounds.width : 1;
+      return DisplayMode{*d.pixelWidth, static_cast<std::size_t>(d.bounds.height * scale)};
+    }
+  }
+  return std::nullopt;
+}
+
+Rect SimPlatform::mainDisplayBounds() {
+  for (auto& d : desktop_.displays) {
+    if (d.main) return d.bounds;
+  }
+  return Rect{};
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+
+void SimPlatform::cgEventPost(const InputEvent& event) {
+  double now = absoluteTime();
+  std::lock_guard<std::mutex> lock(simLock_);
+  posted_.push_back({PostedEvent::Route::HIDTap, 0, event});
+  desktop_.system.lastInputTime = now;  // device-level events count as input
+  if (event.type == EventType::MouseMoved || event.type == EventType::LeftMouseDown ||
+      event.type == EventType::LeftMouseUp || event.type == EventType::LeftMouseDragged ||
+      event.type == EventType::RightMouseDown || event.type == EventType::RightMouseUp) {
+    pointer_ = event.location;
+  }
+}
+
+void SimPlatform::cgEventPostToPid(pid_t pid, const InputEvent& event) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  posted_.push_back({PostedEvent::Route::ToPid, pid, event});
+}
+
+void SimPlatform::slEventPostToPid(pid_t pid, const InputEvent& event) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  posted_.push_back({PostedEvent::Route::SkyLightToPid, pid, event});
+}
+
+Point SimPlatform::cgPointerLocation() { return withDesktop([this](Desktop&) { return pointer_; }); }
+void SimPlatform::cgWarpMouseCursorPosition(Point point) {
+  withDesktop([&](Desktop&) { pointer_ = point; });
+}
+void SimPlatform::cgAssociateMouseAndMouseCursorPosition(bool) {}
+
+// ---- Private window-server calls ---------------------------------------------------------------
+
+int SimPlatform::getProcessForPID(pid_t pid, ProcessSerialNumber& out) {
+  if (!processExists(pid)) return -600;
+  out = ProcessSerialNumber{0, static_cast<std::uint32_t>(pid)};
+  return 0;
+}
+
+int SimPlatform::slpsPostEventRecordTo(const ProcessSerialNumber&, const std::uint8_t*) { return 0; }
+int SimPlatform::slsMainConnectionID() { return 1; }
+
+int SimPlatform::slsPackagesEnableWindowOcclusionNotifications(int, std::uint32_t window, bool enable,
+                                                               bool* previous) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  if (!desktop_.window(window)) return -1;
+  auto it = occlusionEnabled_.find(window);
+  bool was = it == occlusionEnabled_.end() ? true : it->second;
+  if (previous) *previous = was;
+  occlusionEnabled_[window] = enable;
+  return 0;
+}
+
+std::vector<Bitmap> SimPlatform::slsHWCaptureWindowList(int, const std::vector<std::uint32_t>&, std::uint32_t) {
+  return {};
+}
+
+// ---- Keyboard layout --------------------------------------------------------------------------
+
+bool SimPlatform::keyboardLayoutAvailable() { return false; }
+std::optional<std::u16string> SimPlatform::keyboardTranslate(std::uint16_t, bool) { return std::nullopt; }
+
+// ---- Workspace --------------------------------------------------------------------------------
+
+std::vector<RunningApp> SimPlatform::runningApplications() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  std::vector<RunningApp> apps;
+  apps.reserve(desktop_.apps.size());
+  for (auto& app : desktop_.apps) apps.push_back(app.info);
+  return apps;
+}
+
+std::optional<RunningApp> SimPlatform::runningApplication(pid_t pid) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  const SimApp* app = desktop_.app(pid);
+  if (!app) return std::nullopt;
+  return app->info;
+}
+
+std::optional<RunningApp> SimPlatform::frontmostApplication() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  for (auto& app : desktop_.apps) {
+    if (app.info.active && !app.info.terminated) return app.info;
+  }
+  return std::nullopt;
+}
+
+bool SimPlatform::activateApplication(pid_t pid, bool) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  SimApp* target = desktop_.app(pid);
+  if (!target || target->info.terminated) return false;
+  for (auto& app : desktop_.apps) app.info.active = app.info.pid == pid;
+  target->info.hidden = false;
+  return true;
+}
+
+bool SimPlatform::terminateApplication(pid_t pid) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  SimApp* app = desktop_.app(pid);
+  if (!app || app->info.terminated) return false;
+  app->info.terminated = true;
+  app->info.active = false;
+  auto& windows = desktop_.windows;
+  windows.erase(std::remove_if(windows.begin(), windows.end(), [pid](const SimWindow& w) { return w.owner == pid; }),
+                windows.end());
+  return true;
+}
+
+std::optional<std::string> SimPlatform::applicationPathForBundleIdentifier(const std::string& bundleId) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  for (auto& app : desktop_.apps) {
+    if (app.info.bundleIdentifier == bundleId && app.info.bundlePath) return app.info.bundlePath;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SimPlatform::applicationPathToOpenURL(const std::string&) { return std::nullopt; }
+std::optional<Bundle> SimPlatform::bundleAt(const std::string&) { return std::nullopt; }
+std::optional<Value> SimPlatform::bundleResource(const std::string&, const std::string&, const std::string&,
+                                                 const std::string&) {
+  return std::nullopt;
+}
+std::vector<std::string> SimPlatform::preferredLanguages() {
+  return withDesktop([](Desktop& d) { return d.system.languages; });
+}
+
+std::vector<std::string> SimPlatform::preferredLocalizations(const std::vector<std::string>& available,
+                                                             const std::vector<std::string>& preferred) {
+  auto language = [](const std::string& tag) { return tag.substr(0, tag.find_first_of("-_")); };
+  for (const auto& want : preferred) {
+    for (const auto& have : available) {
+      if (have == want) return {have};
+    }
+    for (const auto& have : available) {
+      if (language(have) == language(want)) return {have};
+    }
+  }
+  for (const char* fallback : {"en", "English", "Base"}) {
+    for (const auto& have : available) {
+      if (have == fallback) return {have};
+    }
+  }
+  if (!available.empty()) return {available.front()};
+  return {};
+}
+
+std::string SimPlatform::fileDisplayName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- Pasteboard -------------------------------------------------------------------------------
+
+std::vector<PasteboardItem> SimPlatform::pasteboardItems() {
+  return withDesktop([this](Desktop&) { return pasteboard_; });
+}
+long SimPlatform::pasteboardChangeCount() { return withDesktop([this](Desktop&) { return pasteboardChanges_; }); }
+long SimPlatform::pasteboardClear() {
+  return withDesktop([this](Desktop&) {
+    pasteboard_.clear();
+    return ++pasteboardChanges_;
+  });
+}
+bool SimPlatform::pasteboardWriteString(const std::string& text) {
+  return withDesktop([&](Desktop&) {
+    pasteboard_.push_back(PasteboardItem{{{"public.utf8-plain-text", text}}});
+    return true;
+  });
+}
+bool SimPlatform::pasteboardWriteItems(const std::vector<PasteboardItem>& items) {
+  return withDesktop([&](Desktop&) {
+    pasteboard_.insert(pasteboard_.end(), items.begin(), items.end());
+    return true;
+  });
+}
+
+// ---- Screen capture ---------------------------------------------------------------------------
+
+void SimPlatform::scGetShareableContent(bool, bool, std::function<void(std::optional<ShareableContent>)> done) {
+  done(std::nullopt);
+}
+std::optional<ContentFilter> SimPlatform::scWindowFilter(std::uint32_t) { return std::nullopt; }
+std::optional<ContentFilter> SimPlatform::scDisplayFilter(std::uint32_t, const std::vector<std::uint32_t>&) {
+  return std::nullopt;
+}
+void SimPlatform::scCaptureImage(const ContentFilter&, const CaptureConfig&,
+                                 std::function<void(std::optional<Bitmap>)> done) {
+  done(std::nullopt);
+}
+
+// ---- Toolkit ----------------------------------------------------------------------------------
+
+void SimPlatform::appCreateShared() {}
+void SimPlatform::appSetAccessoryPolicy() {}
+
+std::vector<Screen> SimPlatform::screens() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  // The toolkit counts y upwards from the bottom of the first screen.
+  double h = mainDisplayBounds().height;
+  std::vector<Screen> list;
+  for (auto& d : desktop_.displays) {
+    auto flip = [h](Rect r) { return Rect{r.x, h - (r.y + r.height), r.width, r.height}; };
+    Rect visible = d.visible.value_or(d.bounds);
+    Screen s{d.id, flip(d.bounds), flip(visible)};
+    if (d.main) list.insert(list.begin(), s); else list.push_back(s);
+  }
+  return list;
+}
+
+PanelId SimPlatform::panelCreate(const PanelStyle& style) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  Panel panel;
+  panel.style = style;
+  panels_.push_back(panel);
+  return static_cast<PanelId>(panels_.size());
+}
+
+void SimPlatform::panelSetFrame(PanelId id, Rect frame) {
+  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].style.frame = frame; });
+}
+void SimPlatform::panelSetLevel(PanelId id, long level) {
+  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].style.level = level; });
+}
+void SimPlatform::panelSetAlpha(PanelId id, double alpha) {
+  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].alpha = alpha; });
+}
+void SimPlatform::panelSetImage(PanelId, const Bitmap&) {}
+void SimPlatform::panelOrderFront(PanelId id) {
+  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].visible = true; });
+}
+void SimPlatform::panelOrderAbove(PanelId id, std::uint32_t) { panelOrderFront(id); }
+void SimPlatform::panelOrderOut(PanelId id) {
+  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].visible = false; });
+}
+bool SimPlatform::panelVisible(PanelId id) {
+  return withDesktop([&](Desktop&) { return id && id <= panels_.size() && panels_[id - 1].visible; });
+}
+std::uint32_t SimPlatform::panelWindowNumber(PanelId id) {
+  return withDesktop([&](Desktop&) { return id && id <= panels_.size() ? panels_[id - 1].number : 0u; });
+}
+
+}  // namespace orvel::sim

@@ -1,0 +1,180 @@
+// The simulated desktop as a platform backend. It keeps real state (a Desktop) and answers every
+// operation from it, the way the system would: accessibility reads wait out the messaging timeout
+// for an application that does not answer, removed elements are invalid, events posted at the
+// device level count as input, and so on.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/run_loop.h"
+#include "platform/sim/desktop.h"
+
+namespace orvel::sim {
+
+// One event the helper posted, as the simulated window server received it.
+struct PostedEvent {
+  enum class Route { HIDTap, ToPid, SkyLightToPid };
+  Route route = Route::HIDTap;
+  pid_t pid = 0;
+  InputEvent event;
+};
+
+class SimPlatform final : public Platform {
+ public:
+  explicit SimPlatform(Desktop desktop);
+  ~SimPlatform() override;
+
+  // Runs `change` on the desktop under the desktop's lock (used by the control channel and tests).
+  template <typename Change>
+  auto withDesktop(Change&& change) {
+    std::lock_guard<std::mutex> lock(simLock_);
+    return change(desktop_);
+  }
+  // Tells observers of `pid` that `notification` happened to the element.
+  void notify(pid_t pid, std::uint64_t serial, const std::string& notification);
+  std::vector<PostedEvent> postedEvents();
+
+  // Platform
+  OSVersion osVersion() override;
+  bool axIsProcessTrusted() override;
+  bool cgPreflightScreenCaptureAccess() override;
+  std::optional<ValueDict> cgSessionCopyCurrentDictionary() override;
+  double cgSecondsSinceLastInputEvent() override;
+  std::optional<int> aeDeterminePermissionToAutomateTarget(const std::string& bundleId, bool askUser) override;
+  double absoluteTime() override;
+  std::uint64_t uptimeNanoseconds() override;
+  double mediaTime() override;
+  pid_t ownPid() override;
+  pid_t parentPid() override;
+  bool processExists(pid_t pid) override;
+  std::optional<std::string> processPath(pid_t pid) override;
+  std::optional<std::vector<std::string>> listDirectory(const std::string& path) override;
+  std::string homeDirectory() override;
+  bool libraryOpen(const std::string& path) override;
+  bool librarySymbol(const std::string& path, const std::string& symbol) override;
+  bool axPrivateWindowGetterPresent() override;
+
+  ElementRef axCreateApplication(pid_t pid) override;
+  ElementRef axCreateSystemWide() override;
+  AXError axSetMessagingTimeout(const ElementRef& element, float seconds) override;
+  AXError axCopyAttributeValue(const ElementRef& element, const std::string& attribute, Value& out) override;
+  AXError axCopyMultipleAttributeValues(const ElementRef& element, const std::vector<std::string>& attributes,
+                                        std::vector<Value>& out) override;
+  AXError axCopyActionNames(const ElementRef& element, std::vector<std::string>& out) override;
+  AXError axPerformAction(const ElementRef& element, const std::string& action) override;
+  AXError axSetAttributeValue(const ElementRef& element, const std::string& attribute, const Value& value) override;
+  AXError axIsAttributeSettable(const ElementRef& element, const std::string& attribute, bool& settable) override;
+  AXError axCopyElementAtPosition(const ElementRef& element, float x, float y, ElementRef& out) override;
+  AXError axGetPid(const ElementRef& element, pid_t& out) override;
+  AXError axGetWindow(const ElementRef& element, std::uint32_t& windowNumber) override;
+  AXError axObserverCreate(pid_t pid, AXObserverCallback callback, AXObserverRef& out) override;
+  AXError axObserverAddNotification(const AXObserverRef& observer, const ElementRef& element,
+                                    const std::string& notification) override;
+  void axObserverAddToCurrentRunLoop(const AXObserverRef& observer) override;
+  void axObserverRemoveFromCurrentRunLoop(const AXObserverRef& observer) override;
+
+  std::optional<std::vector<WindowRecord>> cgWindowListCopyWindowInfo(std::uint32_t options,
+                                                                      std::uint32_t relativeTo) override;
+  std::optional<std::vector<std::uint32_t>> cgGetActiveDisplayList(std::uint32_t maxDisplays) override;
+  std::optional<std::vector<std::uint32_t>> cgGetDisplaysWithPoint(Point point, std::uint32_t maxDisplays) override;
+  std::uint32_t cgMainDisplayID() override;
+  Rect cgDisplayBounds(std::uint32_t display) override;
+  std::optional<DisplayMode> cgDisplayCopyDisplayMode(std::uint32_t display) override;
+
+  void cgEventPost(const InputEvent& event) override;
+  void cgEventPostToPid(pid_t pid, const InputEvent& event) override;
+  Point cgPointerLocation() override;
+  void cgWarpMouseCursorPosition(Point point) override;
+  void cgAssociateMouseAndMouseCursorPosition(bool connected) override;
+
+  int getProcessForPID(pid_t pid, ProcessSerialNumber& out) override;
+  int slpsPostEventRecordTo(const ProcessSerialNumber& psn, const std::uint8_t* record248) override;
+  int slsMainConnectionID() override;
+  int slsPackagesEnableWindowOcclusionNotifications(int connection, std::uint32_t window, bool enable,
+                                                    bool* previous) override;
+  std::vector<Bitmap> slsHWCaptureWindowList(int connection, const std::vector<std::uint32_t>& windows,
+                                             std::uint32_t options) override;
+  void slEventPostToPid(pid_t pid, const InputEvent& event) override;
+
+  bool keyboardLayoutAvailable() override;
+  std::optional<std::u16string> keyboardTranslate(std::uint16_t keyCode, bool shift) override;
+
+  std::vector<RunningApp> runningApplications() override;
+  std::optional<RunningApp> runningApplication(pid_t pid) override;
+  std::optional<RunningApp> frontmostApplication() override;
+  bool activateApplication(pid_t pid, bool allWindows) override;
+  bool terminateApplication(pid_t pid) override;
+  std::optional<std::string> applicationPathForBundleIdentifier(const std::string& bundleId) override;
+  std::optional<std::string> applicationPathToOpenURL(const std::string& url) override;
+  std::optional<Bundle> bundleAt(const std::string& path) override;
+  std::optional<Value> bundleResource(const std::string& bundlePath, const std::string& name,
+                                      const std::string& type, const std::string& localization) override;
+  std::vector<std::string> preferredLanguages() override;
+  std::vector<std::string> preferredLocalizations(const std::vector<std::string>& available,
+                                                  const std::vector<std::string>& preferred) override;
+  std::string fileDisplayName(const std::string& path) override;
+
+  std::vector<PasteboardItem> pasteboardItems() override;
+  long pasteboardChangeCount() override;
+  long pasteboardClear() override;
+  bool pasteboardWriteString(const std::string& text) override;
+  bool pasteboardWriteItems(const std::vector<PasteboardItem>& items) override;
+
+  void scGetShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
+                             std::function<void(std::optional<ShareableContent>)> done) override;
+  std::optional<ContentFilter> scWindowFilter(std::uint32_t windowID) override;
+  std::optional<ContentFilter> scDisplayFilter(std::uint32_t displayID,
+                                               const std::vector<std::uint32_t>& excluded) override;
+  void scCaptureImage(const ContentFilter& filter, const CaptureConfig& config,
+                      std::function<void(std::optional<Bitmap>)> done) override;
+
+  void appCreateShared() override;
+  void appSetAccessoryPolicy() override;
+  std::vector<Screen> screens() override;
+  PanelId panelCreate(const PanelStyle& style) override;
+  void panelSetFrame(PanelId panel, Rect frame) override;
+  void panelSetLevel(PanelId panel, long level) override;
+  void panelSetAlpha(PanelId panel, double alpha) override;
+  void panelSetImage(PanelId panel, const Bitmap& image) override;
+  void panelOrderFront(PanelId panel) override;
+  void panelOrderAbove(PanelId panel, std::uint32_t window) override;
+  void panelOrderOut(PanelId panel) override;
+  bool panelVisible(PanelId panel) override;
+  std::uint32_t panelWindowNumber(PanelId panel) override;
+
+ private:
+  struct Observer;
+  struct Panel {
+    PanelStyle style;
+    double alpha = 1;
+    bool visible = false;
+    std::uint32_t number = 0;
+  };
+  enum class Lookup { Found, Invalid, NotAnswering, Disabled, Illegal };
+
+  // Finds the element behind a reference; the lock must be held.
+  Lookup find(const ElementRef& ref, SimApp*& app, SimElement*& element);
+  // Turns a failed lookup into the platform's answer, waiting out the messaging timeout for an
+  // application that does not answer. Releases the lock before waiting.
+  AXError failLookup(Lookup lookup, const ElementRef& ref, std::unique_lock<std::mutex>& lock);
+  AXError readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
+  std::optional<Rect> frameOf(const SimElement& element);
+  std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
+  ElementRef elementAt(Point p, pid_t onlyPid);
+  Rect mainDisplayBounds();
+
+  std::mutex simLock_;  // guards desktop_ and every other member; never held while waiting
+  Desktop desktop_;
+  std::vector<std::shared_ptr<Observer>> observers_;
+  std::vector<PostedEvent> posted_;
+  Point pointer_{200, 200};
+  std::vector<PasteboardItem> pasteboard_;
+  long pasteboardChanges_ = 0;
+  std::vector<Panel> panels_;
+  std::map<std::uint32_t, bool> occlusionEnabled_;
+};
+
+}  // namespace orvel::sim

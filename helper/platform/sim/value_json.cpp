@@ -1,0 +1,135 @@
+#include "platform/sim/value_json.h"
+
+namespace orvel::sim {
+namespace rj = rapidjson;
+
+bool numbersFromJson(const rj::Value& json, std::size_t count, double* out) {
+  if (!json.IsArray() || json.Size() != count) return false;
+  for (rj::SizeType i = 0; i < count; ++i) {
+    if (!json[i].IsNumber()) return false;
+    out[i] = json[i].GetDouble();
+  }
+  return true;
+}
+
+std::optional<Value> valueFromJson(const rj::Value& json, const RefResolver& resolve, std::string& error) {
+  if (json.IsNull()) return Value();
+  if (json.IsString()) return Value::string(std::string(json.GetString(), json.GetStringLength()));
+  if (json.IsBool()) return Value::boolean(json.GetBool());
+  if (json.IsInt64()) return Value::integer(json.GetInt64());
+  if (json.IsNumber()) return Value::real(json.GetDouble());
+  if (json.IsArray()) {
+    ValueList list;
+    for (auto& entry : json.GetArray()) {
+      auto value = valueFromJson(entry, resolve, error);
+      if (!value) return std::nullopt;
+      list.push_back(std::move(*value));
+    }
+    return Value::list(std::move(list));
+  }
+  if (json.MemberCount() != 1) {
+    error = "a typed value is an object with exactly one key";
+    return std::nullopt;
+  }
+  const auto& member = *json.MemberBegin();
+  std::string kind = member.name.GetString();
+  const rj::Value& body = member.value;
+  double n[4];
+  if (kind == "point" && numbersFromJson(body, 2, n)) return Value::point({n[0], n[1]});
+  if (kind == "size" && numbersFromJson(body, 2, n)) return Value::size({n[0], n[1]});
+  if (kind == "rect" && numbersFromJson(body, 4, n)) return Value::rect({n[0], n[1], n[2], n[3]});
+  if (kind == "range" && numbersFromJson(body, 2, n)) {
+    return Value::range({static_cast<long>(n[0]), static_cast<long>(n[1])});
+  }
+  if (kind == "url" && body.IsString()) return Value::url(body.GetString());
+  if (kind == "rich" && body.IsString()) return Value::richText(body.GetString());
+  if (kind == "error" && body.IsInt()) return Value::error(body.GetInt());
+  if (kind == "ref" && body.IsString()) {
+    auto ref = resolve(body.GetString());
+    if (!ref) {
+      error = std::string("no element with id \"") + body.GetString() + "\"";
+      return std::nullopt;
+    }
+    return Value::element(*ref);
+  }
+  if (kind == "dict" && body.IsObject()) {
+    ValueDict dict;
+    for (auto& entry : body.GetObject()) {
+      auto value = valueFromJson(entry.value, resolve, error);
+      if (!value) return std::nullopt;
+      dict.emplace(entry.name.GetString(), std::move(*value));
+    }
+    return Value::dictionary(std::move(dict));
+  }
+  error = "unknown or malformed typed value \"" + kind + "\"";
+  return std::nullopt;
+}
+
+namespace {
+void numbers(rj::Value& out, std::initializer_list<double> values, rj::Document::AllocatorType& a) {
+  out.SetArray();
+  for (double v : values) out.PushBack(v, a);
+}
+
+void tagged(const char* kind, rj::Value body, rj::Value& out, rj::Document::AllocatorType& a) {
+  out.SetObject();
+  out.AddMember(rj::Value(kind, a), body, a);
+}
+}  // namespace
+
+void valueToJson(const Value& value, const RefNamer& name, rj::Value& out, rj::Document::AllocatorType& a) {
+  rj::Value body;
+  switch (value.kind()) {
+    case Value::Kind::Null: out.SetNull(); return;
+    case Value::Kind::String: out.SetString(value.asString()->c_str(), a); return;
+    case Value::Kind::Boolean: out.SetBool(value.truthy()); return;
+    case Value::Kind::Number: {
+      Number n = value.asNumber();
+      if (n.integer) out.SetInt64(n.i); else out.SetDouble(n.d);
+      return;
+    }
+    case Value::Kind::Point:
+      numbers(body, {value.asPoint()->x, value.asPoint()->y}, a);
+      return tagged("point", std::move(body), out, a);
+    case Value::Kind::Size:
+      numbers(body, {value.asSize()->width, value.asSize()->height}, a);
+      return tagged("size", std::move(body), out, a);
+    case Value::Kind::Rect: {
+      const Rect& r = *value.asRect();
+      numbers(body, {r.x, r.y, r.width, r.height}, a);
+      return tagged("rect", std::move(body), out, a);
+    }
+    case Value::Kind::Range:
+      numbers(body, {static_cast<double>(value.asRange()->location), static_cast<double>(value.asRange()->length)},
+              a);
+      return tagged("range", std::move(body), out, a);
+    case Value::Kind::Url: body.SetString(value.asUrl()->c_str(), a); return tagged("url", std::move(body), out, a);
+    case Value::Kind::RichText:
+      body.SetString(value.asRichText()->c_str(), a);
+      return tagged("rich", std::move(body), out, a);
+    case Value::Kind::Error: body.SetInt(value.errorCode()); return tagged("error", std::move(body), out, a);
+    case Value::Kind::Element: {
+      auto id = name(*value.asElement());
+      if (id) body.SetString(id->c_str(), a);
+      return tagged("ref", std::move(body), out, a);
+    }
+    case Value::Kind::List:
+      out.SetArray();
+      for (const Value& entry : *value.asList()) {
+        rj::Value item;
+        valueToJson(entry, name, item, a);
+        out.PushBack(item, a);
+      }
+      return;
+    case Value::Kind::Dictionary:
+      body.SetObject();
+      for (const auto& [key, entry] : *value.asDictionary()) {
+        rj::Value item;
+        valueToJson(entry, name, item, a);
+        body.AddMember(rj::Value(key.c_str(), a), item, a);
+      }
+      return tagged("dict", std::move(body), out, a);
+  }
+}
+
+}  // namespace orvel::sim

@@ -1,0 +1,44 @@
+#include "service/status.h"
+
+#include "input/private_symbols.h"
+#include "platform/platform.h"
+
+namespace orvel {
+namespace rj = rapidjson;
+
+bool screenLocked() {
+  auto session = platform().cgSessionCopyCurrentDictionary();
+  if (!session) return true;
+  auto locked = session->find("CGSSessionScreenIsLocked");
+  if (locked != session->end() && locked->second.truthy()) return true;
+  auto onConsole = session->find("kCGSSessionOnConsoleKey");
+  if (onConsole != session->end()) return !onConsole->second.truthy();
+  return false;
+}
+
+rj::Value skyProbeJson(rj::Document::AllocatorType& a) {
+  SkyProbe probe = skyProbe();
+  rj::Value sky(rj::kObjectType);
+  sky.AddMember("tested", probe.tested, a);
+  sky.AddMember("focus", probe.focus, a);
+  sky.AddMember("click", probe.click, a);
+  sky.AddMember("occlusion", probe.occlusion, a);
+  sky.AddMember("capture", probe.capture, a);
+  return sky;
+}
+
+Result cmdStatus(const rj::Value&, ErrorValue&) {
+  Platform& system = platform();
+  rj::Document result(rj::kObjectType);
+  auto& a = result.GetAllocator();
+  result.AddMember("trusted", system.axIsProcessTrusted(), a);
+  result.AddMember("screen", system.cgPreflightScreenCaptureAccess(), a);
+  result.AddMember("locked", screenLocked(), a);
+  result.AddMember("capture", system.osVersion().major >= 14, a);
+  result.AddMember("postToPid", rj::StringRef(postToPidKind()), a);
+  result.AddMember("idle", system.cgSecondsSinceLastInputEvent(), a);
+  result.AddMember("sky", skyProbeJson(a), a);
+  return result;
+}
+
+}  // namespace orvel
