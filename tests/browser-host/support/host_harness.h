@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,12 @@ inline constexpr std::string_view kOtherKey = "fedcba9876543210fedcba9876543210f
 
 // One host with its own directory, key file and desktop-app stand-in.
 struct HostHarness {
-  explicit HostHarness(std::string_view key_file_contents = kKey);
+  // No key file at all if `key_file_contents` is nullopt.
+  explicit HostHarness(std::optional<std::string_view> key_file_contents = kKey);
 
   void start_host(const SpawnOptions& options = {});
+  // Starts the host with browser-style arguments after the two it needs.
+  void start_host_with_extra_arguments(std::vector<std::string> extra);
   // Accepts the host's next connection and checks that it opens with the auth
   // frame for `key` and that the extension hears about it. Empty on failure.
   UniqueFd expect_connection(std::string_view key = kKey);
