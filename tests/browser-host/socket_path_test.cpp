@@ -25,22 +25,24 @@ TEST(SocketPath, LongestAcceptedIs103Bytes) {
   // a host that tried would get in; 300 bytes fits nowhere.
   const PathCase cases[] = {{103, true}, {104, false}, {300, false}};
   TempDir dir;
-  const std::string key_path = dir.file("key");
-  write_file(key_path, kKey);
-  KeyFileReads key_reads(key_path);
-
   std::vector<std::unique_ptr<AppServer>> apps;
+  std::vector<std::unique_ptr<KeyFileReads>> key_reads;
   std::vector<std::unique_ptr<ChildProcess>> hosts;
   for (const PathCase& each : cases) {
+    // A key file each: the reads of one shared file would blur together.
+    const std::string key_path = dir.file("key" + std::to_string(each.length));
+    write_file(key_path, kKey);
+    key_reads.push_back(std::make_unique<KeyFileReads>(key_path));
     const std::string socket_path = path_of_length(dir, each.length);
     apps.push_back(each.length < 108 ? std::make_unique<AppServer>(socket_path) : nullptr);
     hosts.push_back(std::make_unique<ChildProcess>(host_command({socket_path, key_path})));
   }
 
-  // Every host tries at once and the refused ones once more three seconds later.
-  const std::size_t refused = 2;
-  for (std::size_t reads = 0; reads < std::size(cases) + refused; ++reads) {
-    ASSERT_TRUE(key_reads.wait_next()) << "after " << reads << " key file reads";
+  // A refused host has tried at once and again three seconds later.
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].connects) continue;
+    EXPECT_TRUE(key_reads[i]->wait_next() && key_reads[i]->wait_next())
+        << cases[i].length << "-byte path: no second attempt";
   }
 
   for (std::size_t i = 0; i < std::size(cases); ++i) {
