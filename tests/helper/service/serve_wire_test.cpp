@@ -1,0 +1,318 @@
+// The serve protocol as the desktop app sees it: the real program, JSON lines through pipes.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "support/child_process.h"
+#include "support/json.h"
+#include "support/temp_dir.h"
+
+namespace orvel::test {
+namespace {
+
+constexpr const char* kScene = R"({"system": {"os": "14.5"}})";
+
+// A serve process of the test build, which knows a few extra commands (test-sleep, ...).
+class Serve {
+ public:
+  explicit Serve(const char* program = TEST_HELPER_PATH, std::vector<std::string> env = {})
+      : scene_(dir_.write("scene.json", kScene)),
+        child_(program, {"serve"}, withScene(std::move(env))) {
+    auto ready = child_.readLine();
+    EXPECT_TRUE(ready) << "no ready event";
+    if (ready) readyLine = *ready;
+  }
+  void send(const std::string& line) { child_.send(line + "\n"); }
+  rapidjson::Document next(double seconds = 5) {
+    auto line = child_.readLine(seconds);
+    EXPECT_TRUE(line) << "no line within " << seconds << " s";
+    lastLine = line.value_or("");
+    return parseJson(lastLine);
+  }
+  ChildProcess& child() { return child_; }
+
+  std::string readyLine;
+  std::string lastLine;
+
+ private:
+  std::vector<std::string> withScene(std::vector<std::string> env) {
+    env.push_back("ORVEL_SIM_SCENE=" + scene_);
+    return env;
+  }
+  TempDir dir_;
+  std::string scene_;
+  ChildProcess child_;
+};
+
+std::string errorCode(const rapidjson::Document& reply) { return reply["error"]["code"].GetString(); }
+std::string errorMessage(const rapidjson::Document& reply) { return reply["error"]["message"].GetString(); }
+
+TEST(ServeWire, ReadyEventComesFirstAndNamesTheSystem) {
+  Serve serve(HELPER_PATH);
+  auto ready = parseJson(serve.readyLine);
+  ASSERT_TRUE(ready.IsObject());
+  EXPECT_STREQ(ready["event"].GetString(), "ready");
+  EXPECT_EQ(ready["protocol"].GetInt(), 1);
+  EXPECT_STREQ(ready["macos"].GetString(), "14.5");
+  EXPECT_GT(ready["pid"].GetInt(), 0);
+  EXPECT_EQ(ready.MemberCount(), 4u);
+}
+
+TEST(ServeWire, StatusRepliesWithItsSevenKeys) {
+  Serve serve(HELPER_PATH);
+  serve.send(R"({"id":1,"cmd":"status"})");
+  auto reply = serve.next();
+  ASSERT_TRUE(reply["ok"].GetBool());
+  const auto& result = reply["result"];
+  for (const char* key : {"trusted", "screen", "locked", "capture", "postToPid", "idle", "sky"}) {
+    EXPECT_TRUE(result.HasMember(key)) << key;
+  }
+  EXPECT_EQ(result.MemberCount(), 7u);
+  EXPECT_EQ(reply.MemberCount(), 3u);
+}
+
+TEST(ServeWire, LinesThatAreNoRequestGetNoReply) {
+  Serve serve;
+  for (const char* junk : {"junk", "[1,2]", "{", R"({"id":"1","cmd":"status"})", R"({"id":1,"cmd":5})",
+                           R"({"cmd":"status"})", R"({"id":null,"cmd":"status"})", ""}) {
+    serve.send(junk);
+  }
+  serve.send(R"({"id":7,"cmd":"status"})");
+  auto reply = serve.next();
+  EXPECT_EQ(reply["id"].GetInt(), 7);
+}
+
+TEST(ServeWire, UnknownCommandIsABadRequest) {
+  Serve serve;
+  serve.send(R"({"id":4,"cmd":"dance","args":{"x":1}})");
+  auto reply = serve.next();
+  EXPECT_FALSE(reply["ok"].GetBool());
+  EXPECT_EQ(errorCode(reply), "bad-request");
+  EXPECT_EQ(errorMessage(reply), "unknown command dance");
+  EXPECT_FALSE(reply["error"].HasMember("step"));
+}
+
+TEST(ServeWire, IdsAreEchoedUnchangedAndEventsCarryTheIntegerForm) {
+  Serve serve;
+  serve.send(R"({"id":12,"cmd":"status"})");
+  serve.next();
+  EXPECT_NE(serve.lastLine.find("\"id\":12,"), std::string::npos) << serve.lastLine;
+  serve.send(R"({"id":3.0,"cmd":"status"})");
+  serve.next();
+  EXPECT_NE(serve.lastLine.find("\"id\":3.0,"), std::string::npos) << serve.lastLine;
+  serve.send(R"({"id":-7.9,"cmd":"test-step"})");
+  auto event = serve.next();
+  EXPECT_STREQ(event["event"].GetString(), "step");
+  EXPECT_EQ(event["id"].GetInt(), -7);
+  EXPECT_EQ(event["step"].GetInt(), 1);
+  EXPECT_STREQ(event["via"].GetString(), "ax");
+  serve.next();
+  EXPECT_NE(serve.lastLine.find("\"id\":-7.9,"), std::string::npos) << serve.lastLine;
+}
+
+TEST(ServeWire, TimeBudgetIsClampedAndReadFromTheTopLevel) {
+  struct Case {
+    const char* budget;  // the timeoutMs member, or "" for none
+    double seconds;
+  };
+  const Case cases[] = {
+      {"", 15}, {R"(,"timeoutMs":0)", 0.1}, {R"(,"timeoutMs":-5)", 0.1}, {R"(,"timeoutMs":2500)", 2.5},
+      {R"(,"timeoutMs":1000000)", 120}, {R"(,"timeoutMs":"900")", 15}, {R"(,"args":{"timeoutMs":900})", 15},
+  };
+  Serve serve;
+  for (const Case& c : cases) {
+    serve.send(std::string(R"({"id":1,"cmd":"test-seconds-left")") + c.budget + "}");
+    auto reply = serve.next();
+    double left = reply["result"]["secondsLeft"].GetDouble();
+    EXPECT_LE(left, c.seconds) << c.budget;
+    EXPECT_GT(left, c.seconds - 0.05) << c.budget;
+  }
+}
+
+TEST(ServeWire, CancelOfAQueuedCommandStopsItBeforeItStarts) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"test-sleep","args":{"ms":300}})");
+  serve.send(R"({"id":2,"cmd":"status"})");
+  serve.send(R"({"id":3,"cmd":"cancel","args":{"target":2}})");
+  auto cancel = serve.next();
+  EXPECT_EQ(cancel["id"].GetInt(), 3);
+  EXPECT_TRUE(cancel["ok"].GetBool());
+  EXPECT_TRUE(cancel["result"].IsObject() && cancel["result"].MemberCount() == 0);
+  auto first = serve.next();
+  EXPECT_EQ(first["id"].GetInt(), 1);
+  EXPECT_TRUE(first["ok"].GetBool());
+  auto second = serve.next();
+  EXPECT_EQ(second["id"].GetInt(), 2);
+  EXPECT_EQ(errorCode(second), "cancelled");
+  EXPECT_EQ(errorMessage(second), "stopped before it started");
+}
+
+TEST(ServeWire, CancelOfAFractionalIdCancelsThatCommand) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"test-sleep","args":{"ms":300}})");
+  serve.send(R"({"id":2.5,"cmd":"status"})");
+  serve.send(R"({"id":3,"cmd":"cancel","args":{"target":2.5}})");
+  serve.next();
+  serve.next();
+  auto cancelled = serve.next();
+  EXPECT_EQ(cancelled["id"].GetDouble(), 2.5);
+  EXPECT_EQ(errorCode(cancelled), "cancelled");
+}
+
+TEST(ServeWire, CancelWhileRunningIsAnsweredAtOnceAndStopsTheCommand) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"test-until-stopped"})");
+  serve.send(R"({"id":2,"cmd":"cancel","args":{"target":1}})");
+  auto cancel = serve.next(1);
+  EXPECT_EQ(cancel["id"].GetInt(), 2);
+  auto stopped = serve.next(2);
+  EXPECT_EQ(stopped["id"].GetInt(), 1);
+  EXPECT_EQ(errorCode(stopped), "cancelled");
+  EXPECT_EQ(errorMessage(stopped), "stopped while testing");
+}
+
+TEST(ServeWire, DeadlineStopsARunningCommandWithTimeout) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"test-until-stopped","timeoutMs":150})");
+  auto reply = serve.next(3);
+  EXPECT_EQ(errorCode(reply), "timeout");
+}
+
+TEST(ServeWire, HoldReleaseAndCancelWithoutTargetAnswerAtOnceDuringALongCommand) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"test-until-stopped"})");
+  serve.send(R"({"id":2,"cmd":"hold","args":{"overlay":{}}})");
+  serve.send(R"({"id":3,"cmd":"release"})");
+  serve.send(R"({"id":4,"cmd":"cancel"})");
+  for (int id : {2, 3, 4}) {
+    auto reply = serve.next(1);
+    EXPECT_EQ(reply["id"].GetInt(), id);
+    EXPECT_TRUE(reply["ok"].GetBool());
+  }
+  serve.send(R"({"id":5,"cmd":"cancel","args":{"target":1}})");
+  serve.next();
+  EXPECT_EQ(errorCode(serve.next()), "cancelled");
+}
+
+TEST(ServeWire, ACancelledIdThatComesLaterIsStoppedBeforeItStarts) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"cancel","args":{"target":50}})");
+  serve.next();
+  serve.send(R"({"id":50.0,"cmd":"status"})");
+  auto reply = serve.next();
+  EXPECT_EQ(errorMessage(reply), "stopped before it started");
+  serve.send(R"({"id":50,"cmd":"status"})");  // the set forgot the id once it ran
+  EXPECT_TRUE(serve.next()["ok"].GetBool());
+}
+
+TEST(ServeWire, HandlersThatMisbehaveStillGetAFailureReply) {
+  struct Case {
+    const char* cmd;
+    const char* code;
+    const char* message;
+    int step;
+  };
+  const Case cases[] = {
+      {"test-nothing", "internal", "the command returned nothing", 0},
+      {"test-bare-error", "internal", "internal", 0},
+      {"test-step-error", "element-stale", "gone", 3},
+  };
+  Serve serve;
+  for (const Case& c : cases) {
+    serve.send(std::string(R"({"id":9,"cmd":")") + c.cmd + R"("})");
+    auto reply = serve.next();
+    EXPECT_EQ(errorCode(reply), c.code) << c.cmd;
+    EXPECT_EQ(errorMessage(reply), c.message) << c.cmd;
+    EXPECT_EQ(reply["error"].HasMember("step"), c.step > 0) << c.cmd;
+    if (c.step > 0) {
+      EXPECT_EQ(reply["error"]["step"].GetInt(), c.step);
+    }
+  }
+}
+
+TEST(ServeWire, ArgumentsThatAreNoObjectCountAsEmpty) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"test-sleep","args":"fast"})");
+  EXPECT_TRUE(serve.next()["ok"].GetBool());
+}
+
+TEST(ServeWire, EndOfInputLetsQueuedCommandsReplyThenExitsZero) {
+  Serve serve;
+  serve.send(R"({"id":1,"cmd":"test-sleep","args":{"ms":200}})");
+  serve.send(R"({"id":2,"cmd":"status"})");
+  serve.child().closeInput();
+  EXPECT_EQ(serve.next()["id"].GetInt(), 1);
+  EXPECT_EQ(serve.next()["id"].GetInt(), 2);
+  EXPECT_EQ(serve.child().wait(), 0);
+}
+
+TEST(ServeWire, ALastLineWithoutLineBreakStillCounts) {
+  Serve serve;
+  serve.child().send(R"({"id":5,"cmd":"status"})");
+  serve.child().closeInput();
+  EXPECT_EQ(serve.next()["id"].GetInt(), 5);
+  EXPECT_EQ(serve.child().wait(), 0);
+}
+
+TEST(ServeWire, AClosedOutputEndsTheProcessWithStatusZero) {
+  Serve serve;
+  serve.child().closeOutput();
+  serve.send(R"({"id":1,"cmd":"status"})");
+  EXPECT_EQ(serve.child().wait(), 0);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// Sends one command line to the simulated desktop's control socket and returns the reply line.
+std::string control(const std::string& path, const std::string& command);
+
+TEST(ServeWire, TheControlChannelChangesTheDesktopWhileTheHelperRuns) {
+  TempDir dir;
+  std::string socket = dir.file("control.sock");
+  Serve serve(HELPER_PATH, {"ORVEL_SIM_CONTROL=" + socket});
+  serve.send(R"({"id":1,"cmd":"status"})");
+  EXPECT_FALSE(serve.next()["result"]["locked"].GetBool());
+  EXPECT_EQ(control(socket, R"({"cmd":"system","set":{"session":{"locked":true},"idleSeconds":0}})"),
+            "{\"ok\":true}");
+  EXPECT_EQ(control(socket, "{\"cmd\":"), "{\"ok\":false,\"error\":\"not a JSON object\"}");
+  serve.send(R"({"id":2,"cmd":"status"})");
+  auto status = serve.next();
+  EXPECT_TRUE(status["result"]["locked"].GetBool());
+  EXPECT_LT(status["result"]["idle"].GetDouble(), 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+std::string control(const std::string& path, const std::string& command) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return "cannot connect";
+  }
+  std::string line = command + "\n";
+  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "cannot write";
+  std::string reply;
+  char c;
+  while (read(fd, &c, 1) == 1 && c != '\n') reply += c;
+  close(fd);
+  return reply;
+}
+
+}  // namespace
+}  // namespace orvel::test
