@@ -15,7 +15,9 @@ namespace rj = rapidjson;
 using orvel::ErrorValue;
 using orvel::Result;
 
+// Announces with a step event that it runs, so that a test can cancel it while it runs.
 Result untilStopped(const rj::Value&, ErrorValue& err) {
+  orvel::emitStep(1, "running");
   for (;;) {
     if (auto word = orvel::jobInterrupt()) {
       err = orvel::uiFail(*word, "stopped while testing");

@@ -167,6 +167,7 @@ TEST(ServeWire, CancelOfAFractionalIdCancelsThatCommand) {
 TEST(ServeWire, CancelWhileRunningIsAnsweredAtOnceAndStopsTheCommand) {
   Serve serve;
   serve.send(R"({"id":1,"cmd":"test-until-stopped"})");
+  EXPECT_STREQ(serve.next()["via"].GetString(), "running");
   serve.send(R"({"id":2,"cmd":"cancel","args":{"target":1}})");
   auto cancel = serve.next(1);
   EXPECT_EQ(cancel["id"].GetInt(), 2);
@@ -179,6 +180,7 @@ TEST(ServeWire, CancelWhileRunningIsAnsweredAtOnceAndStopsTheCommand) {
 TEST(ServeWire, DeadlineStopsARunningCommandWithTimeout) {
   Serve serve;
   serve.send(R"({"id":1,"cmd":"test-until-stopped","timeoutMs":150})");
+  serve.next();  // it runs
   auto reply = serve.next(3);
   EXPECT_EQ(errorCode(reply), "timeout");
 }
@@ -186,6 +188,7 @@ TEST(ServeWire, DeadlineStopsARunningCommandWithTimeout) {
 TEST(ServeWire, HoldReleaseAndCancelWithoutTargetAnswerAtOnceDuringALongCommand) {
   Serve serve;
   serve.send(R"({"id":1,"cmd":"test-until-stopped"})");
+  serve.next();  // it runs
   serve.send(R"({"id":2,"cmd":"hold","args":{"overlay":{}}})");
   serve.send(R"({"id":3,"cmd":"release"})");
   serve.send(R"({"id":4,"cmd":"cancel"})");
