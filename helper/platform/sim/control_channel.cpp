@@ -209,13 +209,13 @@ std::string windowCommand(Desktop& d, const std::string& name, const rj::Value& 
   return "";
 }
 
-std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd) {
+std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd, double now) {
   if (name == "add-app") {
     const rj::Value* json = member(cmd, "app");
     if (!json) return "\"app\" is missing";
     std::string error;
     std::uint64_t serialsBefore = d.nextSerial;
-    if (!loadApp(*json, d, error)) {
+    if (!loadApp(*json, now, d, error)) {
       for (std::uint64_t s = serialsBefore; s < d.nextSerial; ++s) d.elementOwner.erase(s);
       return error;
     }
@@ -307,7 +307,7 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
     if (name == "add-element") return addElement(d, cmd, notices);
     if (name == "remove-element") return removeElement(d, cmd, notices);
     if (name == "add-window" || name == "remove-window" || name == "set-window") return windowCommand(d, name, cmd);
-    if (name == "add-app" || name == "remove-app" || name == "set-app") return appCommand(d, name, cmd);
+    if (name == "add-app" || name == "remove-app" || name == "set-app") return appCommand(d, name, cmd, now);
     return "unknown command \"" + name + "\"";
   });
   if (!error.empty()) return failure(error);

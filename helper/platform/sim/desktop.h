@@ -29,6 +29,27 @@ struct SystemFacts {
   std::vector<std::string> languages{"en"};
   std::string home = "/Users/demo";
   bool windowListAvailable = true;
+  // Automation permission per bundle identifier: "granted", "denied" or "undetermined".
+  std::map<std::string, std::string> automation;
+  std::optional<std::string> defaultBrowser;  // bundle identifier of the app that opens https addresses
+};
+
+// An application bundle (or another bundle, such as an extension) on the simulated disk.
+struct SimBundle {
+  std::optional<std::string> bundleId;
+  ValueDict info;                              // Info.plist
+  ValueDict localizedInfo;                     // the info dictionary as localized for the user
+  std::vector<std::string> localizations;
+  std::map<std::string, Value> strings;        // localization → its InfoPlist.strings, as read
+  std::optional<Value> loctable;               // InfoPlist.loctable, as read
+  std::vector<std::string> frameworks;         // entries of Contents/Frameworks
+  std::optional<std::string> displayName;      // what the file manager shows
+};
+
+// A process that is not listed as an application (or not yet).
+struct SimProcess {
+  pid_t pid = 0;
+  std::string path;  // its executable
 };
 
 struct SimElement {
@@ -43,6 +64,8 @@ struct SimElement {
 
 struct SimApp {
   RunningApp info;
+  std::optional<std::string> executable;
+  double listedAt = 0;        // absolute time before which the process is not yet listed as an application
   bool answering = true;      // false: accessibility calls wait out the timeout and fail
   std::uint64_t root = 0;     // the application element
   std::unordered_map<std::uint64_t, SimElement> elements;
@@ -78,6 +101,10 @@ struct Desktop {
   // Messaging timeouts set on individual elements; the system-wide one applies to the rest.
   std::unordered_map<std::uint64_t, float> elementTimeouts;
   float globalTimeout = 6.0f;
+  std::map<std::string, SimBundle> bundles;  // bundle path → bundle
+  std::set<std::string> folders;             // folders that exist even when empty
+  std::vector<SimProcess> processes;
+  std::vector<pid_t> quitRequests;           // every quit request, in order
 
   SimApp* app(pid_t pid);
   const SimApp* app(pid_t pid) const;

@@ -254,10 +254,10 @@ bool fillElement(const rj::Value& json, const std::string& path, SimApp& app, st
   return true;
 }
 
-bool loadAppAt(const rj::Value& json, const std::string& path, Desktop& desktop, std::string& error) {
+bool loadAppAt(const rj::Value& json, const std::string& path, double now, Desktop& desktop, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"pid", "name", "bundleId", "bundlePath", "policy", "active", "hidden",
-                                "terminated", "answering", "ax"})) {
+                                "terminated", "answering", "ax", "executable", "listedAfterMs"})) {
     return false;
   }
   SimApp app;
@@ -278,6 +278,11 @@ bool loadAppAt(const rj::Value& json, const std::string& path, Desktop& desktop,
       !f.boolean("terminated", app.info.terminated) || !f.boolean("answering", app.answering)) {
     return false;
   }
+  std::string executable;
+  double listedAfterMs = 0;
+  if (!f.text("executable", executable) || !f.number("listedAfterMs", listedAfterMs)) return false;
+  if (f.find("executable")) app.executable = executable;
+  app.listedAt = listedAfterMs > 0 ? now + listedAfterMs / 1000 : 0;
   if (policy == "regular") app.info.activationPolicy = ActivationPolicy::Regular;
   else if (policy == "accessory") app.info.activationPolicy = ActivationPolicy::Accessory;
   else if (policy == "prohibited") app.info.activationPolicy = ActivationPolicy::Prohibited;
@@ -353,12 +358,44 @@ bool loadDisplay(const rj::Value& json, const std::string& path, SimDisplay& d, 
   return true;
 }
 
+bool loadBundle(const rj::Value& json, const std::string& path, SimBundle& b, std::string& error) {
+  Fields f(json, path, error);
+  if (!f.isObject() || !f.only({"bundleId", "info", "localizedInfo", "localizations", "strings", "loctable",
+                                "frameworks", "displayName"})) {
+    return false;
+  }
+  std::string text;
+  if (!f.text("bundleId", text)) return false;
+  if (f.find("bundleId")) b.bundleId = text;
+  if (!f.text("displayName", text)) return false;
+  if (f.find("displayName")) b.displayName = text;
+  if (!f.strings("localizations", b.localizations) || !f.strings("frameworks", b.frameworks)) return false;
+  for (const char* key : {"info", "localizedInfo"}) {
+    const rj::Value* dict = f.find(key);
+    if (!dict) continue;
+    if (!dict->IsObject()) return f.fail(f.at(key), "expected an object");
+    Value plist = plistFromJson(*dict);
+    (std::string(key) == "info" ? b.info : b.localizedInfo) = *plist.asDictionary();
+  }
+  if (const rj::Value* strings = f.find("strings")) {
+    if (!strings->IsObject()) return f.fail(f.at("strings"), "expected an object of localizations");
+    for (auto& m : strings->GetObject()) b.strings[m.name.GetString()] = plistFromJson(m.value);
+  }
+  if (const rj::Value* loctable = f.find("loctable")) b.loctable = plistFromJson(*loctable);
+  if (!b.bundleId) {
+    auto id = b.info.find("CFBundleIdentifier");
+    if (id != b.info.end() && id->second.asString()) b.bundleId = *id->second.asString();
+  }
+  return true;
+}
+
 }  // namespace
 
 bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::string& error) {
   Fields f(json, "system", error);
   if (!f.isObject() || !f.only({"os", "accessibility", "screenRecording", "session", "idleSeconds",
-                                "privateWindowGetter", "libraries", "languages", "home", "windowList"})) {
+                                "privateWindowGetter", "libraries", "languages", "home", "windowList", "automation",
+                                "defaultBrowser"})) {
     return false;
   }
   std::string os;
@@ -388,6 +425,20 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
       s.session = std::move(dict);
     }
   }
+  std::string browser;
+  if (!f.text("defaultBrowser", browser)) return false;
+  if (f.find("defaultBrowser")) s.defaultBrowser = browser;
+  if (const rj::Value* automation = f.find("automation")) {
+    if (!automation->IsObject()) return f.fail(f.at("automation"), "expected an object of bundle ids");
+    for (auto& m : automation->GetObject()) {
+      std::string state = m.value.IsString() ? m.value.GetString() : "";
+      if (state != "granted" && state != "denied" && state != "undetermined") {
+        return f.fail(f.at("automation") + "." + m.name.GetString(),
+                      "expected \"granted\", \"denied\" or \"undetermined\"");
+      }
+      s.automation[m.name.GetString()] = state;
+    }
+  }
   if (const rj::Value* libs = f.find("libraries")) {
     if (!libs->IsObject()) return f.fail(f.at("libraries"), "expected an object of library paths");
     s.libraries.clear();
@@ -401,9 +452,9 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   return true;
 }
 
-bool loadApp(const rj::Value& json, Desktop& desktop, std::string& error) {
+bool loadApp(const rj::Value& json, double now, Desktop& desktop, std::string& error) {
   std::size_t before = desktop.apps.size();
-  if (loadAppAt(json, "app", desktop, error)) return true;
+  if (loadAppAt(json, "app", now, desktop, error)) return true;
   if (desktop.apps.size() > before) desktop.apps.pop_back();
   return false;
 }
@@ -424,7 +475,10 @@ bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string
   d.system.libraries = defaultLibraries();
   d.system.lastInputTime = now - 60;
   Fields f(scene, "", error);
-  if (!f.isObject() || !f.only({"system", "displays", "apps", "windows"})) return false;
+  if (!f.isObject() ||
+      !f.only({"system", "displays", "apps", "windows", "bundles", "folders", "processes", "quitRequests"})) {
+    return false;
+  }
   if (const rj::Value* system = f.find("system")) {
     if (!applySystemFacts(*system, now, d.system, error)) return false;
   }
@@ -444,7 +498,7 @@ bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string
     return true;
   });
   ok = ok && eachIn("apps", [&](const rj::Value& j, const std::string& path) {
-    return loadAppAt(j, path, d, error);
+    return loadAppAt(j, path, now, d, error);
   });
   ok = ok && eachIn("windows", [&](const rj::Value& j, const std::string& path) {
     SimWindow window;
@@ -453,6 +507,32 @@ bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string
     d.windows.push_back(window);
     return true;
   });
+  ok = ok && eachIn("processes", [&](const rj::Value& j, const std::string& path) {
+    Fields pf(j, path, error);
+    SimProcess process;
+    if (!pf.isObject() || !pf.only({"pid", "path"}) || !pf.integer("pid", process.pid, true) ||
+        !pf.text("path", process.path)) {
+      return false;
+    }
+    d.processes.push_back(process);
+    return true;
+  });
+  ok = ok && eachIn("quitRequests", [&](const rj::Value& j, const std::string& path) {
+    if (!j.IsInt()) return f.fail(path, "expected a process id");
+    d.quitRequests.push_back(j.GetInt());
+    return true;
+  });
+  std::vector<std::string> folders;
+  ok = ok && f.strings("folders", folders);
+  d.folders.insert(folders.begin(), folders.end());
+  if (const rj::Value* bundles = f.find("bundles"); ok && bundles) {
+    if (!bundles->IsObject()) return f.fail("bundles", "expected an object of bundle paths");
+    for (auto& m : bundles->GetObject()) {
+      SimBundle bundle;
+      if (!loadBundle(m.value, std::string("bundles.") + m.name.GetString(), bundle, error)) return false;
+      d.bundles[m.name.GetString()] = std::move(bundle);
+    }
+  }
   if (!ok) return false;
   if (!d.displays.empty()) {
     int mains = 0;

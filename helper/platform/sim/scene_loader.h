@@ -18,7 +18,7 @@ bool loadScene(std::string_view text, double now, Desktop& out, std::string& err
 bool loadSceneJson(const rapidjson::Value& scene, double now, Desktop& out, std::string& error);
 
 // Parts used by the control channel to add things to a running desktop.
-bool loadApp(const rapidjson::Value& json, Desktop& desktop, std::string& error);
+bool loadApp(const rapidjson::Value& json, double now, Desktop& desktop, std::string& error);
 bool loadWindow(const rapidjson::Value& json, SimWindow& out, std::string& error);
 bool loadElementInto(const rapidjson::Value& json, Desktop& desktop, SimApp& app, std::uint64_t parent,
                      std::size_t index, std::string& error);

@@ -118,6 +118,12 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   for (const auto& l : d.system.languages) languages.PushBack(rj::Value(l.c_str(), a), a);
   system.AddMember("languages", languages, a);
   system.AddMember("home", rj::Value(d.system.home.c_str(), a), a);
+  rj::Value automation(rj::kObjectType);
+  for (const auto& [bundleId, state] : d.system.automation) {
+    automation.AddMember(rj::Value(bundleId.c_str(), a), rj::Value(state.c_str(), a), a);
+  }
+  system.AddMember("automation", automation, a);
+  if (d.system.defaultBrowser) system.AddMember("defaultBrowser", rj::Value(d.system.defaultBrowser->c_str(), a), a);
   out.AddMember("system", system, a);
 
   rj::Value displays(rj::kArrayType);
@@ -151,6 +157,8 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     entry.AddMember("hidden", app.info.hidden, a);
     entry.AddMember("terminated", app.info.terminated, a);
     entry.AddMember("answering", app.answering, a);
+    if (app.executable) entry.AddMember("executable", rj::Value(app.executable->c_str(), a), a);
+    if (app.listedAt > now) entry.AddMember("listedAfterMs", (app.listedAt - now) * 1000, a);
     rj::Value ax;
     elementToJson(app, app.root, ax, a);
     entry.AddMember("ax", ax, a);
@@ -165,6 +173,47 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     windows.PushBack(entry, a);
   }
   out.AddMember("windows", windows, a);
+
+  rj::Value bundles(rj::kObjectType);
+  for (const auto& [path, b] : d.bundles) {
+    rj::Value entry(rj::kObjectType), info, localizedInfo, strings(rj::kObjectType);
+    if (b.bundleId) entry.AddMember("bundleId", rj::Value(b.bundleId->c_str(), a), a);
+    plistToJson(Value::dictionary(b.info), info, a);
+    entry.AddMember("info", info, a);
+    plistToJson(Value::dictionary(b.localizedInfo), localizedInfo, a);
+    entry.AddMember("localizedInfo", localizedInfo, a);
+    rj::Value localizations(rj::kArrayType), frameworks(rj::kArrayType);
+    for (const auto& l : b.localizations) localizations.PushBack(rj::Value(l.c_str(), a), a);
+    for (const auto& fw : b.frameworks) frameworks.PushBack(rj::Value(fw.c_str(), a), a);
+    entry.AddMember("localizations", localizations, a);
+    entry.AddMember("frameworks", frameworks, a);
+    for (const auto& [loc, table] : b.strings) {
+      rj::Value t;
+      plistToJson(table, t, a);
+      strings.AddMember(rj::Value(loc.c_str(), a), t, a);
+    }
+    entry.AddMember("strings", strings, a);
+    if (b.loctable) {
+      rj::Value t;
+      plistToJson(*b.loctable, t, a);
+      entry.AddMember("loctable", t, a);
+    }
+    if (b.displayName) entry.AddMember("displayName", rj::Value(b.displayName->c_str(), a), a);
+    bundles.AddMember(rj::Value(path.c_str(), a), entry, a);
+  }
+  out.AddMember("bundles", bundles, a);
+  rj::Value folders(rj::kArrayType), processes(rj::kArrayType), quits(rj::kArrayType);
+  for (const auto& f : d.folders) folders.PushBack(rj::Value(f.c_str(), a), a);
+  for (const auto& p : d.processes) {
+    rj::Value entry(rj::kObjectType);
+    entry.AddMember("pid", p.pid, a);
+    entry.AddMember("path", rj::Value(p.path.c_str(), a), a);
+    processes.PushBack(entry, a);
+  }
+  for (pid_t pid : d.quitRequests) quits.PushBack(pid, a);
+  out.AddMember("folders", folders, a);
+  out.AddMember("processes", processes, a);
+  out.AddMember("quitRequests", quits, a);
 }
 
 }  // namespace orvel::sim

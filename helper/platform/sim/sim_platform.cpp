@@ -33,12 +33,17 @@ double SimPlatform::cgSecondsSinceLastInputEvent() {
 }
 
 std::optional<int> SimPlatform::aeDeterminePermissionToAutomateTarget(const std::string& bundleId, bool) {
-  if (bundleId.empty()) return std::nullopt;
+  if (bundleId.empty()) return std::nullopt;  // no target descriptor for an empty identifier
+  double now = absoluteTime();
   return withDesktop([&](Desktop& d) -> std::optional<int> {
+    bool running = false;
     for (auto& app : d.apps) {
-      if (app.info.bundleIdentifier == bundleId && !app.info.terminated) return 0;
+      running = running || (app.info.bundleIdentifier == bundleId && !app.info.terminated && app.listedAt <= now);
     }
-    return -600;  // the process is not running
+    if (!running) return -600;  // procNotFound
+    auto state = d.system.automation.find(bundleId);
+    if (state == d.system.automation.end() || state->second == "undetermined") return -1744;
+    return state->second == "granted" ? 0 : -1743;
   });
 }
 
@@ -63,12 +68,56 @@ bool SimPlatform::processExists(pid_t pid) {
   if (pid == getpid() || pid == getppid()) return true;
   return withDesktop([pid](Desktop& d) {
     const SimApp* app = d.app(pid);
-    return app && !app->info.terminated;
+    if (app && !app->info.terminated) return true;
+    for (auto& p : d.processes) {
+      if (p.pid == pid) return true;
+    }
+    return false;
   });
 }
 
-std::optional<std::string> SimPlatform::processPath(pid_t) { return std::nullopt; }
-std::optional<std::vector<std::string>> SimPlatform::listDirectory(const std::string&) { return std::nullopt; }
+std::optional<std::string> SimPlatform::processPath(pid_t pid) {
+  return withDesktop([pid](Desktop& d) -> std::optional<std::string> {
+    for (auto& p : d.processes) {
+      if (p.pid == pid) return p.path;
+    }
+    const SimApp* app = d.app(pid);
+    if (!app || app->info.terminated) return std::nullopt;
+    if (app->executable) return app->executable;
+    if (!app->info.bundlePath) return std::nullopt;
+    std::string name = app->info.localizedName.value_or("app");
+    auto bundle = d.bundles.find(*app->info.bundlePath);
+    if (bundle != d.bundles.end()) {
+      auto exe = bundle->second.info.find("CFBundleExecutable");
+      if (exe != bundle->second.info.end() && exe->second.asString()) name = *exe->second.asString();
+    }
+    return *app->info.bundlePath + "/Contents/MacOS/" + name;
+  });
+}
+
+std::optional<std::vector<std::string>> SimPlatform::listDirectory(const std::string& path) {
+  std::string folder = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+  std::string prefix = folder == "/" ? "/" : folder + "/";
+  return withDesktop([&](Desktop& d) -> std::optional<std::vector<std::string>> {
+    // Everything the scene puts on disk: bundles with their frameworks, folders, executables.
+    std::vector<std::string> known;
+    for (auto& [bundlePath, bundle] : d.bundles) {
+      known.push_back(bundlePath);
+      for (auto& fw : bundle.frameworks) known.push_back(bundlePath + "/Contents/Frameworks/" + fw);
+    }
+    known.insert(known.end(), d.folders.begin(), d.folders.end());
+    std::set<std::string> names;
+    bool exists = d.folders.count(folder) > 0 || folder == "/";
+    for (const auto& k : known) {
+      if (k.compare(0, prefix.size(), prefix) != 0 || k.size() == prefix.size()) continue;
+      exists = true;
+      names.insert(k.substr(prefix.size(), k.find('/', prefix.size()) - prefix.size()));
+    }
+    if (!exists) return std::nullopt;
+    return std::vector<std::string>(names.begin(), names.end());
+  });
+}
+
 std::string SimPlatform::homeDirectory() { return withDesktop([](Desktop& d) { return d.system.home; }); }
 
 bool SimPlatform::libraryOpen(const std::string& path) {
@@ -247,17 +296,21 @@ std::optional<std::u16string> SimPlatform::keyboardTranslate(std::uint16_t, bool
 // ---- Workspace --------------------------------------------------------------------------------
 
 std::vector<RunningApp> SimPlatform::runningApplications() {
+  double now = absoluteTime();
   std::lock_guard<std::mutex> lock(simLock_);
   std::vector<RunningApp> apps;
   apps.reserve(desktop_.apps.size());
-  for (auto& app : desktop_.apps) apps.push_back(app.info);
+  for (auto& app : desktop_.apps) {
+    if (app.listedAt <= now) apps.push_back(app.info);
+  }
   return apps;
 }
 
 std::optional<RunningApp> SimPlatform::runningApplication(pid_t pid) {
+  double now = absoluteTime();
   std::lock_guard<std::mutex> lock(simLock_);
   const SimApp* app = desktop_.app(pid);
-  if (!app) return std::nullopt;
+  if (!app || app->listedAt > now) return std::nullopt;
   return app->info;
 }
 
@@ -280,8 +333,10 @@ bool SimPlatform::activateApplication(pid_t pid, bool) {
 
 bool SimPlatform::terminateApplication(pid_t pid) {
   std::lock_guard<std::mutex> lock(simLock_);
+  desktop_.quitRequests.push_back(pid);
   SimApp* app = desktop_.app(pid);
   if (!app || app->info.terminated) return false;
+  // The application agrees to quit: it ends and its windows go.
   app->info.terminated = true;
   app->info.active = false;
   auto& windows = desktop_.windows;
@@ -292,18 +347,51 @@ bool SimPlatform::terminateApplication(pid_t pid) {
 
 std::optional<std::string> SimPlatform::applicationPathForBundleIdentifier(const std::string& bundleId) {
   std::lock_guard<std::mutex> lock(simLock_);
+  for (auto& [path, bundle] : desktop_.bundles) {
+    if (bundle.bundleId == bundleId) return path;
+  }
   for (auto& app : desktop_.apps) {
     if (app.info.bundleIdentifier == bundleId && app.info.bundlePath) return app.info.bundlePath;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> SimPlatform::applicationPathToOpenURL(const std::string&) { return std::nullopt; }
-std::optional<Bundle> SimPlatform::bundleAt(const std::string&) { return std::nullopt; }
-std::optional<Value> SimPlatform::bundleResource(const std::string&, const std::string&, const std::string&,
-                                                 const std::string&) {
+std::optional<std::string> SimPlatform::applicationPathToOpenURL(const std::string&) {
+  auto browser = withDesktop([](Desktop& d) { return d.system.defaultBrowser; });
+  if (!browser) return std::nullopt;
+  return applicationPathForBundleIdentifier(*browser);
+}
+
+std::optional<Bundle> SimPlatform::bundleAt(const std::string& path) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  auto it = desktop_.bundles.find(path);
+  if (it != desktop_.bundles.end()) {
+    const SimBundle& b = it->second;
+    return Bundle{path, b.bundleId, b.info, b.localizedInfo, b.localizations};
+  }
+  // A running application's bundle that the scene does not describe has the basic keys only.
+  for (auto& app : desktop_.apps) {
+    if (app.info.bundlePath != path) continue;
+    Bundle bundle{path, app.info.bundleIdentifier, {}, {}, {}};
+    if (app.info.bundleIdentifier) bundle.infoDictionary["CFBundleIdentifier"] = Value::string(*app.info.bundleIdentifier);
+    if (app.info.localizedName) bundle.infoDictionary["CFBundleName"] = Value::string(*app.info.localizedName);
+    return bundle;
+  }
   return std::nullopt;
 }
+
+std::optional<Value> SimPlatform::bundleResource(const std::string& bundlePath, const std::string& name,
+                                                 const std::string& type, const std::string& localization) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  auto it = desktop_.bundles.find(bundlePath);
+  if (it == desktop_.bundles.end() || name != "InfoPlist") return std::nullopt;
+  if (type == "loctable") return it->second.loctable;
+  if (type != "strings") return std::nullopt;
+  auto table = it->second.strings.find(localization);
+  if (table == it->second.strings.end()) return std::nullopt;
+  return table->second;
+}
+
 std::vector<std::string> SimPlatform::preferredLanguages() {
   return withDesktop([](Desktop& d) { return d.system.languages; });
 }
@@ -329,6 +417,9 @@ std::vector<std::string> SimPlatform::preferredLocalizations(const std::vector<s
 }
 
 std::string SimPlatform::fileDisplayName(const std::string& path) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  auto it = desktop_.bundles.find(path);
+  if (it != desktop_.bundles.end() && it->second.displayName) return *it->second.displayName;
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }

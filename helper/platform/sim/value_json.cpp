@@ -65,6 +65,41 @@ std::optional<Value> valueFromJson(const rj::Value& json, const RefResolver& res
   return std::nullopt;
 }
 
+Value plistFromJson(const rj::Value& json) {
+  if (json.IsObject()) {
+    ValueDict dict;
+    for (auto& m : json.GetObject()) dict.emplace(m.name.GetString(), plistFromJson(m.value));
+    return Value::dictionary(std::move(dict));
+  }
+  if (json.IsArray()) {
+    ValueList list;
+    for (auto& entry : json.GetArray()) list.push_back(plistFromJson(entry));
+    return Value::list(std::move(list));
+  }
+  std::string unused;
+  return valueFromJson(json, [](const std::string&) { return std::nullopt; }, unused).value_or(Value());
+}
+
+void plistToJson(const Value& value, rj::Value& out, rj::Document::AllocatorType& a) {
+  if (const ValueDict* dict = value.asDictionary()) {
+    out.SetObject();
+    for (const auto& [key, entry] : *dict) {
+      rj::Value item;
+      plistToJson(entry, item, a);
+      out.AddMember(rj::Value(key.c_str(), a), item, a);
+    }
+  } else if (const ValueList* list = value.asList()) {
+    out.SetArray();
+    for (const auto& entry : *list) {
+      rj::Value item;
+      plistToJson(entry, item, a);
+      out.PushBack(item, a);
+    }
+  } else {
+    valueToJson(value, [](const ElementRef&) { return std::nullopt; }, out, a);
+  }
+}
+
 namespace {
 void numbers(rj::Value& out, std::initializer_list<double> values, rj::Document::AllocatorType& a) {
   out.SetArray();

@@ -29,6 +29,11 @@ using RefNamer = std::function<std::optional<std::string>(const ElementRef& elem
 void valueToJson(const Value& value, const RefNamer& name, rapidjson::Value& out,
                  rapidjson::Document::AllocatorType& allocator);
 
+// Reads property-list content (Info.plist, strings tables): objects are dictionaries, arrays are
+// lists, and strings, numbers and booleans stand for themselves.
+Value plistFromJson(const rapidjson::Value& json);
+void plistToJson(const Value& value, rapidjson::Value& out, rapidjson::Document::AllocatorType& allocator);
+
 // Reads [x, y, w, h] (or a shorter array for points and sizes); false when the form is wrong.
 bool numbersFromJson(const rapidjson::Value& json, std::size_t count, double* out);
 
