@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "apps/apps_command.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "platform/run_loop.h"
@@ -21,6 +22,7 @@ namespace rj = rapidjson;
 const HandlerTable& handlerTable() {
   static const HandlerTable* table = new HandlerTable{
       {"status", cmdStatus},
+      {"apps", cmdApps},
   };
   return *table;
 }

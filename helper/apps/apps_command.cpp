@@ -1,0 +1,105 @@
+#include "apps/apps_command.h"
+
+#include <set>
+
+#include "apps/app_refs.h"
+#include "apps/guards.h"
+#include "ax/readers.h"
+#include "ax/windows.h"
+
+namespace orvel {
+namespace rj = rapidjson;
+
+rj::Value frameArray(const Rect& frame, rj::Document::AllocatorType& a) {
+  rj::Value array(rj::kArrayType);
+  array.PushBack(frame.x, a).PushBack(frame.y, a).PushBack(frame.width, a).PushBack(frame.height, a);
+  return array;
+}
+
+rj::Value windowEntry(const WindowRecord& record, const ElementRef& app, bool onScreen, bool trusted,
+                      rj::Document::AllocatorType& a) {
+  Platform& system = platform();
+  Rect bounds = record.bounds.value_or(Rect{});
+  std::string title;
+  if (auto name = axString(record.name)) {
+    title = *name;
+  } else if (app && trusted) {
+    title = axString(axAttribute(axWindow(app, bounds), "AXTitle")).value_or("");
+  }
+  std::uint32_t display = 0;
+  auto displays = system.cgGetDisplaysWithPoint(bounds.center(), 1);
+  display = displays && !displays->empty() ? displays->front() : system.cgMainDisplayID();
+  rj::Value entry(rj::kObjectType);
+  entry.AddMember("number", record.number.value_or(0), a);
+  entry.AddMember("title", rj::Value(title.c_str(), a), a);
+  entry.AddMember("frame", frameArray(bounds, a), a);
+  entry.AddMember("display", display, a);
+  if (!onScreen) entry.AddMember("offScreen", true, a);
+  return entry;
+}
+
+Result cmdApps(const rj::Value& args, ErrorValue&) {
+  Platform& system = platform();
+  rj::Document result(rj::kObjectType);
+  auto& a = result.GetAllocator();
+  std::vector<WindowRecord> onScreen = layerZeroWindows(kWindowListOnScreenOnly);
+  std::vector<WindowRecord> all = layerZeroWindows(kWindowListAll);
+  bool trusted = system.axIsProcessTrusted();
+
+  rj::Value apps(rj::kArrayType);
+  for (const auto& app : system.runningApplications()) {
+    if (app.activationPolicy != ActivationPolicy::Regular || app.terminated || isOrvelPid(app.pid)) continue;
+    rj::Value entry = appRef(app, a);
+    entry.AddMember("hidden", app.hidden, a);
+    ElementRef element = system.axCreateApplication(app.pid);
+    rj::Value windows(rj::kArrayType);
+    std::set<std::uint32_t> listed;
+    for (const auto& record : onScreen) {
+      if (record.ownerPid != app.pid) continue;
+      windows.PushBack(windowEntry(record, element, true, trusted, a), a);
+      listed.insert(record.number.value_or(0));
+    }
+    // Windows off screen (minimized, on another space) only when the app's own tree lists them.
+    std::set<std::uint32_t> accessible = trusted ? axWindowNumbers(app.pid) : std::set<std::uint32_t>{};
+    for (const auto& record : all) {
+      if (record.ownerPid != app.pid) continue;
+      std::uint32_t number = record.number.value_or(0);
+      if (accessible.count(number) && !listed.count(number)) {
+        windows.PushBack(windowEntry(record, element, false, trusted, a), a);
+      }
+    }
+    entry.AddMember("windows", windows, a);
+    apps.PushBack(entry, a);
+  }
+  result.AddMember("apps", apps, a);
+
+  rj::Value displays(rj::kArrayType);
+  if (auto ids = system.cgGetActiveDisplayList(16)) {
+    std::uint32_t main = system.cgMainDisplayID();
+    for (std::uint32_t id : *ids) {
+      rj::Value display(rj::kObjectType);
+      display.AddMember("id", id, a);
+      display.AddMember("frame", frameArray(system.cgDisplayBounds(id), a), a);
+      display.AddMember("main", id == main, a);
+      displays.PushBack(display, a);
+    }
+  }
+  result.AddMember("displays", displays, a);
+
+  auto installed = args.FindMember("installed");
+  if (installed != args.MemberEnd() &&
+      ((installed->value.IsBool() && installed->value.GetBool()) ||
+       (installed->value.IsNumber() && installed->value.GetDouble() != 0))) {
+    rj::Value list(rj::kArrayType);
+    for (const auto& app : installedIndex().list) {
+      rj::Value item(rj::kObjectType);
+      item.AddMember("name", rj::Value(app.name.c_str(), a), a);
+      item.AddMember("bundleId", rj::Value(app.bundleId.c_str(), a), a);
+      list.PushBack(item, a);
+    }
+    result.AddMember("installed", list, a);
+  }
+  return result;
+}
+
+}  // namespace orvel

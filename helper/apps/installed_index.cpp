@@ -1,0 +1,51 @@
+#include "apps/app_refs.h"
+#include "apps/apps_command.h"
+#include "apps/names.h"
+#include "platform/once.h"
+
+namespace orvel {
+
+void indexApp(const std::string& bundlePath, InstalledIndex& index) {
+  auto bundle = platform().bundleAt(bundlePath);
+  if (!bundle || !bundle->bundleIdentifier || bundle->bundleIdentifier->empty()) return;
+  const std::string& id = *bundle->bundleIdentifier;
+  NameList names = bundleNames(bundle, std::nullopt);
+  for (const auto& name : names) index.byName.try_emplace(lowerCase(name), id);  // the first bundle keeps a name
+  index.byName[lowerCase(id)] = id;
+  index.list.push_back({names.empty() ? id : names.front(), id});
+}
+
+InstalledIndex buildInstalledIndex() {
+  Platform& system = platform();
+  InstalledIndex index;
+  std::string home = system.homeDirectory();
+  const std::string folders[] = {"/Applications", "/System/Applications", home + "/Applications",
+                                 "/System/Library/CoreServices"};
+  for (const auto& folder : folders) {
+    auto entries = system.listDirectory(folder);
+    if (!entries) continue;
+    bool coreServices = folder.size() >= 12 && folder.compare(folder.size() - 12, 12, "CoreServices") == 0;
+    for (const auto& entry : *entries) {
+      std::string path = folder + "/" + entry;
+      if (pathExtension(entry) == "app") {
+        indexApp(path, index);
+        continue;
+      }
+      if (coreServices) continue;
+      // One level of subfolders, such as /Applications/Utilities.
+      auto inner = system.listDirectory(path);
+      if (!inner) continue;
+      for (const auto& name : *inner) {
+        if (pathExtension(name) == "app") indexApp(path + "/" + name, index);
+      }
+    }
+  }
+  return index;
+}
+
+const InstalledIndex& installedIndex() {
+  static auto& index = *new OncePerPlatform<InstalledIndex>;
+  return index.get(buildInstalledIndex);
+}
+
+}  // namespace orvel

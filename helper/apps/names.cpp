@@ -1,0 +1,52 @@
+#include "apps/names.h"
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+std::string trimOf(std::string_view text, std::string_view blanks) {
+  auto start = text.find_first_not_of(blanks);
+  if (start == std::string_view::npos) return "";
+  auto end = text.find_last_not_of(blanks);
+  return std::string(text.substr(start, end - start + 1));
+}
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+std::string trimBlanks(std::string_view text) { return trimOf(text, " \t"); }
+std::string trimWhitespace(std::string_view text) { return trimOf(text, " \t\r\n\f\v"); }
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), lower);
+  return out;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+std::string_view lastPathComponent(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view pathExtension(std::string_view path) {
+  std::string_view name = lastPathComponent(path);
+  auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+std::string_view withoutExtension(std::string_view path) {
+  std::string_view ext = pathExtension(path);
+  if (ext.empty()) return path;
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+  return trimmed.substr(0, trimmed.size() - ext.size() - 1);
+}
+
+}  // namespace orvel

@@ -1,0 +1,154 @@
+#include "apps/own_site.h"
+
+#include <deque>
+#include <unordered_set>
+
+#include "apps/names.h"
+#include "apps/url.h"
+#include "ax/readers.h"
+#include "build_settings.h"
+
+namespace orvel {
+namespace {
+
+constexpr int kMaxAncestors = 120;
+
+bool isScanStop(const std::string& role) {
+  for (const char* stop : {"AXTable", "AXOutline", "AXList", "AXBrowser", "AXTextArea", "AXMenuBar", "AXMenu",
+                           "AXStaticText"}) {
+    if (role == stop) return true;
+  }
+  return false;
+}
+
+bool isAddressField(const std::string& role) {
+  return role == "AXTextField" || role == "AXComboBox" || role == "AXSearchField";
+}
+
+// A web area's address: the absolute string of a URL, else the value as a non-empty string.
+std::optional<std::string> webAreaAddress(const Value& url) {
+  if (const std::string* absolute = url.asUrl()) return *absolute;
+  return axString(url);
+}
+
+}  // namespace
+
+bool isOrvelSite(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return false;
+  auto url = parseUrl(*text);
+  if (!url || url->host.empty()) return false;
+  std::string domain = lowerCase(kOwnSiteDomain);
+  const std::string& host = url->host;
+  return host == domain ||
+         (host.size() > domain.size() && host.compare(host.size() - domain.size() - 1, std::string::npos, "." + domain) == 0);
+}
+
+std::optional<std::string> addressURL(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string address = trimWhitespace(*text);
+  if (address.empty() || address.size() > 2000) return std::nullopt;
+  if (address.find_first_of(" \t") != std::string::npos) return std::nullopt;  // a search, not an address
+  if (address.find("://") == std::string::npos) address = "https://" + address;
+  auto url = parseUrl(address);
+  if (!url || url->scheme.compare(0, 4, "http") != 0) return std::nullopt;
+  const std::string& host = url->host;
+  if (host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.') return std::nullopt;
+  return address;
+}
+
+std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) {
+  std::optional<std::string> innermost;
+  ElementRef current = element;
+  for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
+    auto role = axRole(current);
+    if (role == "AXWindow" || role == "AXApplication") break;
+    if (role == "AXWebArea") {
+      Value url;
+      if (platform().axCopyAttributeValue(current, "AXURL", url) == kAXErrorSuccess) {
+        if (auto address = webAreaAddress(url)) {
+          if (!innermost) innermost = address;
+          if (onOwnSite && isOrvelSite(address)) *onOwnSite = true;
+        }
+      }
+    }
+    current = axElementAttribute(current, "AXParent");
+  }
+  return innermost;
+}
+
+bool axInWebArea(const ElementRef& element) {
+  ElementRef current = element;
+  for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
+    auto role = axRole(current);
+    if (role == "AXWindow" || role == "AXApplication") return false;
+    if (role == "AXWebArea") return true;
+    current = axElementAttribute(current, "AXParent");
+  }
+  return false;
+}
+
+bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds) {
+  if (!window) return false;
+  Platform& system = platform();
+  double deadline = system.mediaTime() + seconds;
+  struct Entry {
+    ElementRef element;
+    bool inToolbar;
+  };
+  std::deque<Entry> queue{{window, false}};
+  std::unordered_set<ElementRef, ElementRefHash> seen;
+  const std::vector<std::string> attributes{"AXRole", "AXURL", "AXChildren", "AXValue"};
+  for (; !queue.empty(); queue.pop_front()) {
+    if (static_cast<int>(seen.size()) >= budget) return false;
+    const Entry& entry = queue.front();
+    if (seen.count(entry.element) || system.mediaTime() > deadline) continue;
+    seen.insert(entry.element);
+    std::vector<Value> values;
+    if (system.axCopyMultipleAttributeValues(entry.element, attributes, values) != kAXErrorSuccess ||
+        values.size() != attributes.size()) {
+      continue;
+    }
+    std::string role = axString(values[0]).value_or("");
+    if (role == "AXWebArea") {
+      if (isOrvelSite(webAreaAddress(values[1]))) return true;
+      continue;  // a web page's own elements are not searched
+    }
+    if (entry.inToolbar && isAddressField(role)) {
+      auto typed = addressURL(axString(values[3]));
+      if (address && typed && !*address) *address = typed;
+      if (isOrvelSite(typed)) return true;
+    }
+    const ValueList* children = values[2].asList();
+    if (!children || isScanStop(role)) continue;
+    bool childInToolbar = entry.inToolbar || role == "AXToolbar";
+    for (const Value& child : *children) {
+      if (const ElementRef* ref = child.asElement()) queue.push_back({*ref, childInToolbar});
+    }
+  }
+  return false;
+}
+
+bool axWindowShowsOrvelSite(const ElementRef& window) { return scanWindow(window, 3000, nullptr, 1.5); }
+
+bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address) {
+  bool onOwnSite = false;
+  auto url = axWebURL(element, &onOwnSite);
+  if (address && !*address) *address = url;
+  if (onOwnSite) return true;
+  ElementRef window = axRole(element) == "AXWindow" ? element : axElementAttribute(element, "AXWindow");
+  if (!window) return false;
+  std::optional<std::string> scanned;
+  bool shows = scanWindow(window, 400, &scanned, 0.5);
+  if (address && !*address) *address = scanned;
+  return shows;
+}
+
+bool focusedOnOrvelSite(const ElementRef& app, const ElementRef& window) {
+  ElementRef focused = axElementAttribute(app, "AXFocusedUIElement");
+  if (!focused || !(axElementAttribute(focused, "AXWindow") == window)) return false;
+  bool onOwnSite = false;
+  axWebURL(focused, &onOwnSite);
+  return onOwnSite;
+}
+
+}  // namespace orvel

@@ -1,0 +1,30 @@
+// Recognising Orvel's own web site in any browser: by the address of a web area, or by what the
+// address field of the browser's toolbar holds.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace orvel {
+
+// True when the text is a URL whose host is Orvel's domain or one of its subdomains.
+bool isOrvelSite(const std::optional<std::string>& text);
+// The web address typed in an address field, or nullopt for a search or anything else.
+std::optional<std::string> addressURL(const std::optional<std::string>& text);
+// The address of the innermost web area around the element; `onOwnSite` is set when any web area
+// around it shows Orvel's site.
+std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite = nullptr);
+bool axInWebArea(const ElementRef& element);
+// Searches the window breadth first, within an element budget and a time limit, for a web area or
+// toolbar address field on Orvel's site. `address` gets the first toolbar address found.
+bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds);
+bool axWindowShowsOrvelSite(const ElementRef& window);
+// The element's web area, or its window, is on Orvel's site. `address` (when still empty) gets
+// the address found.
+bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address = nullptr);
+// The application's focused element lies in that window and in a web area on Orvel's site.
+bool focusedOnOrvelSite(const ElementRef& app, const ElementRef& window);
+
+}  // namespace orvel

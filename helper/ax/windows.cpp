@@ -1,0 +1,107 @@
+#include "ax/windows.h"
+
+#include <cmath>
+
+#include "ax/readers.h"
+#include "platform/once.h"
+
+namespace orvel {
+
+bool framesMatch(const Rect& a, const Rect& b) {
+  return std::fabs(a.x - b.x) < kFrameTolerance && std::fabs(a.y - b.y) < kFrameTolerance &&
+         std::fabs(a.width - b.width) < kFrameTolerance && std::fabs(a.height - b.height) < kFrameTolerance;
+}
+
+std::uint32_t axWindowNumber(const ElementRef& element) {
+  // The getter is looked up once; it stays present or absent for the life of the process.
+  static auto& getWindow = *new OncePerPlatform<bool>;
+  bool present = getWindow.get([] { return platform().axPrivateWindowGetterPresent(); });
+  if (!present || !element) return 0;
+  std::uint32_t number = 0;
+  if (platform().axGetWindow(element, number) != kAXErrorSuccess) return 0;
+  return number;
+}
+
+std::set<std::uint32_t> axWindowNumbers(pid_t pid) {
+  std::set<std::uint32_t> numbers;
+  Value windows = axAttribute(platform().axCreateApplication(pid), "AXWindows");
+  if (const ValueList* list = windows.asList()) {
+    for (const Value& entry : *list) {
+      if (const ElementRef* window = entry.asElement()) {
+        if (std::uint32_t n = axWindowNumber(*window)) numbers.insert(n);
+      }
+    }
+  }
+  return numbers;
+}
+
+ElementRef axWindow(const ElementRef& app, const Rect& frame) {
+  Value windows = axAttribute(app, "AXWindows");
+  if (const ValueList* list = windows.asList()) {
+    for (const Value& entry : *list) {
+      const ElementRef* window = entry.asElement();
+      Rect candidate;
+      if (window && axFrame(*window, candidate) && framesMatch(candidate, frame)) return *window;
+    }
+  }
+  ElementRef main = axElementAttribute(app, "AXMainWindow");
+  if (main && axRole(main) == "AXWindow") return main;
+  return {};
+}
+
+ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowNumber) {
+  if (windowNumber != 0) {
+    Value windows = axAttribute(app, "AXWindows");
+    if (const ValueList* list = windows.asList()) {
+      for (const Value& entry : *list) {
+        const ElementRef* window = entry.asElement();
+        if (window && axWindowNumber(*window) == windowNumber) return *window;
+      }
+    }
+    auto record = cgWindowInfo(windowNumber);
+    if (record && record->ownerPid == pid && record->bounds) return axWindow(app, *record->bounds);
+    return {};
+  }
+  for (const char* attribute : {"AXFocusedWindow", "AXMainWindow"}) {
+    if (ElementRef window = axElementAttribute(app, attribute)) return window;
+  }
+  Value windows = axAttribute(app, "AXWindows");
+  const ValueList* list = windows.asList();
+  if (list && !list->empty()) {
+    if (const ElementRef* first = list->front().asElement()) return *first;
+  }
+  return {};
+}
+
+ElementRef axWindowWithNumber(pid_t pid, std::uint32_t windowNumber) {
+  if (windowNumber == 0) return {};
+  return resolveWindow(platform().axCreateApplication(pid), pid, windowNumber);
+}
+
+std::optional<WindowRecord> cgWindowInfo(std::uint32_t windowNumber) {
+  if (windowNumber == 0) return std::nullopt;
+  auto list = platform().cgWindowListCopyWindowInfo(kWindowListAll, 0);
+  if (!list) return std::nullopt;
+  for (auto& record : *list) {
+    if (record.number == windowNumber) return record;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t numberByFrameIn(std::uint32_t listOption, pid_t pid, const Rect& frame) {
+  auto list = platform().cgWindowListCopyWindowInfo(listOption, 0);
+  if (!list) return 0;
+  for (const auto& record : *list) {
+    if (record.ownerPid != pid || record.layer != 0 || !record.bounds) continue;
+    if (!framesMatch(*record.bounds, frame)) continue;
+    return record.number.value_or(0);
+  }
+  return 0;
+}
+
+std::uint32_t windowNumberByFrame(pid_t pid, const Rect& frame) {
+  if (std::uint32_t n = numberByFrameIn(kWindowListOnScreenOnly, pid, frame)) return n;
+  return numberByFrameIn(kWindowListAll, pid, frame);
+}
+
+}  // namespace orvel
