@@ -28,8 +28,17 @@ struct Subcommand {
 int runServe(const Arguments&) { serveCommand(); }
 
 constexpr Subcommand kSubcommands[] = {
-    {"serve", 0, 0, runServe},
+    {"automation", 1, kAnyNumber, toolAutomation},
+    {"automation-all", 0, kAnyNumber, toolAutomationAll},
+    {"automation-targets", 0, kAnyNumber, toolAutomationTargets},
+    {"default-browser", 0, 0, toolDefaultBrowser},
+    {"apps-info", 0, kAnyNumber, toolAppsInfo},
+    {"quit", 1, 1, toolQuit},
+    {"watch-window", 1, 1, toolWatchWindow},
+    {"front-window", 1, 1, toolFrontWindow},
+    {"screen-access", 0, 0, toolScreenAccess},
     {"sky-probe", 0, 0, toolSkyProbe},
+    {"serve", 0, 0, runServe},
 };
 
 int usage() {

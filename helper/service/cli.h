@@ -16,6 +16,19 @@ using Arguments = std::vector<std::string>;
 int runCommandLine(int argc, char** argv);
 
 // The subcommands, one file each under tools/.
+int toolAutomation(const Arguments& args);
+int toolAutomationAll(const Arguments& args);
+int toolAutomationTargets(const Arguments& args);
+int toolDefaultBrowser(const Arguments& args);
+int toolAppsInfo(const Arguments& args);
+int toolQuit(const Arguments& args);
+int toolWatchWindow(const Arguments& args);
+int toolFrontWindow(const Arguments& args);
+int toolScreenAccess(const Arguments& args);
 int toolSkyProbe(const Arguments& args);
+
+// The automation state word for a bundle identifier: "granted", "denied", "not-running" or
+// "undetermined". With `ask`, the user may be asked.
+const char* automationStatus(const std::string& bundleId, bool ask);
 
 }  // namespace orvel

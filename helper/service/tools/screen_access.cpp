@@ -1,0 +1,14 @@
+// screen-access: whether the Screen Recording permission is granted (asked without prompting).
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "service/cli.h"
+
+namespace orvel {
+
+int toolScreenAccess(const Arguments&) {
+  std::printf("%s\n", platform().cgPreflightScreenCaptureAccess() ? "granted" : "denied");
+  return 0;
+}
+
+}  // namespace orvel

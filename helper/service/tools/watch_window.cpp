@@ -1,0 +1,68 @@
+// watch-window: prints the frame of an application's frontmost large window whenever it changes
+// ("none" when it has none, "hidden" when another application's large window is in front of it),
+// until standard input ends.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "service/cli.h"
+
+namespace orvel {
+namespace {
+
+constexpr int kPollMs = 120;
+constexpr double kMinEdge = 200;
+
+std::string currentLine(Platform& system, const std::string& bundleId) {
+  std::optional<RunningApp> app;
+  for (auto& running : system.runningApplications()) {
+    if (running.bundleIdentifier == bundleId) {
+      app = running;
+      break;
+    }
+  }
+  if (!app) return "none";
+  auto list = system.cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
+  if (!list) return "none";
+  bool covered = false;
+  for (const auto& record : *list) {
+    if (record.layer != 0 || !record.bounds) continue;
+    if (record.bounds->width < kMinEdge || record.bounds->height < kMinEdge) continue;
+    if (record.ownerPid != app->pid) {
+      covered = true;
+      continue;
+    }
+    if (covered) return "hidden";
+    const Rect& b = *record.bounds;
+    char line[96];
+    std::snprintf(line, sizeof line, "%d %d %d %d", static_cast<int>(std::trunc(b.x)), static_cast<int>(std::trunc(b.y)),
+                  static_cast<int>(std::trunc(b.width)), static_cast<int>(std::trunc(b.height)));
+    return line;
+  }
+  return "none";
+}
+
+}  // namespace
+
+int toolWatchWindow(const Arguments& args) {
+  Platform& system = platform();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::string last;
+  for (;;) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, kPollMs) > 0) {
+      char discard[64];
+      if (read(STDIN_FILENO, discard, sizeof discard) <= 0) return 0;
+    }
+    std::string line = currentLine(system, args[0]);
+    if (line != last) {
+      std::printf("%s\n", line.c_str());
+      last = line;
+    }
+  }
+}
+
+}  // namespace orvel
