@@ -1,14 +1,10 @@
 // The serve protocol as the desktop app sees it: the real program, JSON lines through pipes.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
 
 #include "support/child_process.h"
+#include "support/control_socket.h"
 #include "support/json.h"
 #include "support/temp_dir.h"
 
@@ -275,9 +271,6 @@ TEST(ServeWire, AClosedOutputEndsTheProcessWithStatusZero) {
 namespace orvel::test {
 namespace {
 
-// Sends one command line to the simulated desktop's control socket and returns the reply line.
-std::string control(const std::string& path, const std::string& command);
-
 TEST(ServeWire, TheControlChannelChangesTheDesktopWhileTheHelperRuns) {
   TempDir dir;
   std::string socket = dir.file("control.sock");
@@ -296,26 +289,3 @@ TEST(ServeWire, TheControlChannelChangesTheDesktopWhileTheHelperRuns) {
 }  // namespace
 }  // namespace orvel::test
 
-namespace orvel::test {
-namespace {
-
-std::string control(const std::string& path, const std::string& command) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return "cannot connect";
-  }
-  std::string line = command + "\n";
-  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "cannot write";
-  std::string reply;
-  char c;
-  while (read(fd, &c, 1) == 1 && c != '\n') reply += c;
-  close(fd);
-  return reply;
-}
-
-}  // namespace
-}  // namespace orvel::test

@@ -1,0 +1,165 @@
+// The one-shot subcommands, run as the desktop app runs them: a real process, its output and exit
+// status.
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/control_socket.h"
+#include "support/json.h"
+#include "support/temp_dir.h"
+
+namespace orvel::test {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a subcommand against the demo desktop, or against `scene` when one is given.
+ToolRun tool(const std::vector<std::string>& args, const std::string& scene = "") {
+  TempDir dir;
+  std::vector<std::string> env;
+  if (!scene.empty()) env.push_back("ORVEL_SIM_SCENE=" + dir.write("scene.json", scene));
+  ChildProcess child(HELPER_PATH, args, env);
+  child.closeInput();
+  ToolRun r;
+  r.out = child.readAll();
+  r.status = child.wait().value_or(-1);
+  return r;
+}
+
+TEST(Tools, AutomationReportsTheStateWordOfEachApp) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"automation", "com.apple.Safari"}, "granted\n"},
+      {{"automation", "com.apple.finder", "ask", "more", "ignored"}, "denied\n"},
+      {{"automation", "com.apple.TextEdit"}, "undetermined\n"},
+      {{"automation", "com.apple.Terminal"}, "not-running\n"},
+      {{"automation", ""}, "not-running\n"},
+      {{"automation-all"}, ""},
+      {{"automation-all", "com.apple.Safari", "com.example.none"}, "com.apple.Safari granted\ncom.example.none not-running\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = tool(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(r.out, c.out) << c.args.back();
+  }
+}
+
+TEST(Tools, AutomationTargetsNamesUpToTwentyApps) {
+  ToolRun none = tool({"automation-targets"});
+  EXPECT_EQ(none.out, "{\"targets\":[]}\n");
+
+  ToolRun mixed = tool({"automation-targets", "safari", "", "com.apple.Terminal", "terminal", "Nothing At All",
+                        "com.example.none"});
+  EXPECT_EQ(mixed.status, 0);
+  EXPECT_EQ(mixed.out,
+            R"({"targets":[{"name":"safari","bundleId":"com.apple.Safari","status":"granted"},)"
+            R"({"name":"com.apple.Terminal","bundleId":"com.apple.Terminal","status":"not-running"},)"
+            R"({"name":"terminal","bundleId":"com.apple.Terminal","status":"not-running"},)"
+            R"({"name":"Nothing At All","status":"unknown"},{"name":"com.example.none","status":"unknown"}]})"
+            "\n");
+
+  std::vector<std::string> many{"automation-targets"};
+  for (int i = 0; i < 25; ++i) many.push_back("app" + std::to_string(i));
+  auto record = parseJson(tool(many).out);
+  ASSERT_TRUE(record.IsObject());
+  EXPECT_EQ(record["targets"].Size(), 20u);
+  EXPECT_STREQ(record["targets"][19]["name"].GetString(), "app19");
+}
+
+TEST(Tools, DefaultBrowserPrintsItsBundleIdOrNothing) {
+  EXPECT_EQ(tool({"default-browser"}).out, "com.apple.Safari\n");
+  ToolRun without = tool({"default-browser"}, "{}");
+  EXPECT_EQ(without.status, 0);
+  EXPECT_EQ(without.out, "");
+}
+
+TEST(Tools, AppsInfoPrintsDisplayNamesOnOneLineEach) {
+  const char* scene = R"({
+    "system": {"languages": ["de"]},
+    "bundles": {
+      "/Applications/Odd.app": {"bundleId": "com.example.odd", "localizations": ["de"],
+                                "strings": {"de": {"CFBundleDisplayName": "Tab\tand\nbreak"}}},
+      "/Applications/Plain.app": {"bundleId": "com.example.plain", "displayName": "Plain.app"},
+      "/Applications/Vorschau.app": {"bundleId": "com.example.preview", "localizations": ["en", "de"],
+                                     "loctable": {"de": {"CFBundleDisplayName": "Vorschau"}}}
+    }
+  })";
+  ToolRun r = tool({"apps-info", "com.example.odd", "com.example.missing", "com.example.plain", "com.example.preview"},
+                   scene);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "com.example.odd\tTab and break\ncom.example.plain\tPlain\ncom.example.preview\tVorschau\n");
+  EXPECT_EQ(tool({"apps-info"}, scene).out, "");
+}
+
+TEST(Tools, FrontWindowSkipsWindowsThatAreNoOrdinaryFrontWindow) {
+  const char* scene = R"({
+    "apps": [
+      {"pid": 10, "name": "Small"}, {"pid": 11, "name": "Glass"}, {"pid": 12, "name": "Agent", "policy": "prohibited"},
+      {"pid": 13, "name": "Excluded"}, {"pid": 14, "name": "Editor", "bundleId": "com.example.editor"}
+    ],
+    "windows": [
+      {"number": 1, "owner": 14, "bounds": [0, 0, 900, 700], "layer": 3},
+      {"number": 2, "owner": 10, "bounds": [0, 0, 119, 80]},
+      {"number": 3, "owner": 11, "bounds": [0, 0, 500, 500], "alpha": 0.01},
+      {"number": 4, "owner": 12, "bounds": [0, 0, 500, 500]},
+      {"number": 5, "owner": 13, "bounds": [0, 0, 500, 500]},
+      {"number": 6, "owner": 99, "bounds": [0, 0, 500, 500]},
+      {"number": 7, "owner": 14, "bounds": [10.5, 20, 120, 80], "title": "Draft"}
+    ]
+  })";
+  ToolRun r = tool({"front-window", "13"}, scene);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            R"({"windowId":7,"pid":14,"app":"Editor","bundleId":"com.example.editor","title":"Draft",)"
+            R"("x":10.5,"y":20.0,"width":120.0,"height":80.0})"
+            "\n");
+  EXPECT_EQ(parseJson(tool({"front-window", "14"}, scene).out)["windowId"].GetInt(), 5);
+  EXPECT_EQ(tool({"front-window", "not a pid"}, scene).out.find("\"windowId\":5,"), 1u);  // reads as pid 0
+  EXPECT_EQ(tool({"front-window", "0"}, R"({"system": {"windowList": false}})").status, 5);
+  EXPECT_EQ(tool({"front-window", "0"}, "{}").status, 5);
+}
+
+TEST(Tools, ScreenAccessTellsWhetherScreenRecordingIsGranted) {
+  EXPECT_EQ(tool({"screen-access"}).out, "granted\n");
+  EXPECT_EQ(tool({"screen-access"}, R"({"system": {"screenRecording": false}})").out, "denied\n");
+}
+
+TEST(Tools, QuitAsksTheAppToQuitAndPrintsNothing) {
+  ToolRun r = tool({"quit", "com.apple.Preview"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Tools, WatchWindowFollowsTheWindowUntilInputEnds) {
+  TempDir dir;
+  std::string socket = dir.file("desktop.sock");
+  std::string scene = dir.write("scene.json", R"({"apps": [{"pid": 20, "name": "Other"}]})");
+  ChildProcess watch(HELPER_PATH, {"watch-window", "com.example.watched"},
+                     {"ORVEL_SIM_SCENE=" + scene, "ORVEL_SIM_CONTROL=" + socket});
+  EXPECT_EQ(watch.readLine(), "none");
+
+  const std::string ok = "{\"ok\":true}";
+  EXPECT_EQ(control(socket, R"({"cmd":"add-app","app":{"pid":21,"name":"Watched","bundleId":"com.example.watched"}})"), ok);
+  EXPECT_EQ(control(socket, R"({"cmd":"add-window","window":{"number":5,"owner":21,"bounds":[100.7,50.2,640.9,480]}})"), ok);
+  EXPECT_EQ(control(socket, R"({"cmd":"add-window","window":{"number":6,"owner":20,"bounds":[0,0,800,600]}})"), ok);
+  EXPECT_EQ(watch.readLine(), "hidden");
+
+  // A small window in front does not hide it; the large one going away shows its bounds again.
+  EXPECT_EQ(control(socket, R"({"cmd":"set-window","number":6,"set":{"bounds":[0,0,199,600]}})"), ok);
+  EXPECT_EQ(watch.readLine(), "100 50 640 480");
+  EXPECT_EQ(control(socket, R"({"cmd":"set-app","pid":20,"set":{"hidden":true}})"), ok);
+  EXPECT_EQ(control(socket, R"({"cmd":"remove-app","pid":21})"), ok);
+  EXPECT_EQ(watch.readLine(), "none");
+
+  watch.closeInput();
+  EXPECT_EQ(watch.wait(), 0);
+  EXPECT_EQ(watch.readAll(0.2), "");  // nothing more after the last change
+}
+
+}  // namespace
+}  // namespace orvel::test
