@@ -1,6 +1,7 @@
 #include "platform/sim/backend.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,17 @@ std::unique_ptr<SimPlatform> simPlatformFromEnvironment(std::string& error) {
     return nullptr;
   }
   return sim;
+}
+
+bool installDesktopFromEnvironment(const char* program) {
+  std::string error;
+  auto desktop = simPlatformFromEnvironment(error);
+  if (!desktop) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return false;
+  }
+  installPlatform(std::move(desktop));
+  return true;
 }
 
 }  // namespace orvel::sim

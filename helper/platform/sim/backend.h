@@ -16,6 +16,10 @@ extern const char* const kDemoScene;
 // the fault.
 std::unique_ptr<SimPlatform> simPlatformFromEnvironment(std::string& error);
 
+// Installs the desktop the environment asks for as the platform; on failure writes one line
+// "<program>: <error>" to standard error and answers false.
+bool installDesktopFromEnvironment(const char* program);
+
 // Makes a desktop from scene text (for tests).
 std::unique_ptr<SimPlatform> simPlatformFromScene(const std::string& sceneText, std::string& error);
 

@@ -1,7 +1,6 @@
 // The helper program with a few extra commands that only tests need: a command that runs until it
 // is stopped, one that reports its time budget, and handlers that misbehave.
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -60,13 +59,7 @@ Result stepError(const rj::Value&, ErrorValue& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto desktop = orvel::sim::simPlatformFromEnvironment(error);
-  if (!desktop) {
-    std::fprintf(stderr, "serve-test-helper: %s\n", error.c_str());
-    return 1;
-  }
-  orvel::installPlatform(std::move(desktop));
+  if (!orvel::sim::installDesktopFromEnvironment("serve-test-helper")) return 1;
   if (argc == 2 && std::strcmp(argv[1], "serve") == 0) {
     static const orvel::HandlerTable extra{
         {"test-until-stopped", untilStopped}, {"test-seconds-left", secondsLeft}, {"test-sleep", sleepFor},
