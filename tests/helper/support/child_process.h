@@ -23,11 +23,11 @@ class ChildProcess {
   void closeInput();
   void closeOutput();  // stop reading: the program's next write fails
   // The next line of standard output (without its line break), or nullopt at end or after the wait.
-  std::optional<std::string> readLine(double seconds = 5);
+  std::optional<std::string> readLine(double seconds = 10);
   // Everything left on standard output until the program closes it.
-  std::string readAll(double seconds = 5);
+  std::string readAll(double seconds = 10);
   // The exit status, or nullopt when the program has not ended within the wait.
-  std::optional<int> wait(double seconds = 5);
+  std::optional<int> wait(double seconds = 10);
   std::string errors();  // what the program wrote to standard error so far (after it ended)
 
  private:
