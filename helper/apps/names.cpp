@@ -1,6 +1,11 @@
 #include "apps/names.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace orvel {
 namespace {
@@ -11,21 +16,80 @@ std::string trimOf(std::string_view text, std::string_view blanks) {
   return std::string(text.substr(start, end - start + 1));
 }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The Unicode character tables, made once and never freed.
+locale_t unicodeLocale() {
+  static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+// Decodes one UTF-8 character at `i`; nullopt for a byte that starts no valid character.
+std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = byte(i);
+  int extra = b >= 0xf5 ? -1 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc2 ? 1 : -1;
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
+  char32_t c = b & (0x3f >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char next = byte(i + static_cast<std::size_t>(k));
+    if ((next & 0xc0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3f);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
+void encode(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
 }  // namespace
 
 std::string trimBlanks(std::string_view text) { return trimOf(text, " \t"); }
 std::string trimWhitespace(std::string_view text) { return trimOf(text, " \t\r\n\f\v"); }
 
 std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
+  bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string out;
+  out.reserve(text.size());
+  if (ascii || !unicodeLocale()) {
+    std::transform(text.begin(), text.end(), std::back_inserter(out), lower);
+    return out;
+  }
+  for (std::size_t i = 0; i < text.size();) {
+    if (auto c = decode(text, i)) {
+      encode(static_cast<char32_t>(towlower_l(static_cast<wint_t>(*c), unicodeLocale())), out);
+    } else {
+      out += text[i++];  // not valid text: kept as it is
+    }
+  }
   return out;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return lower(x) == lower(y);
+      })) {
+    return true;
+  }
+  return lowerCase(a) == lowerCase(b);
 }
 
 std::string_view lastPathComponent(std::string_view path) {

@@ -70,12 +70,11 @@ std::string findElement(SimApp& app, const rj::Value& cmd, const char* key, std:
   return "";
 }
 
-void removeSubtree(Desktop& d, SimApp& app, std::uint64_t serial, Notices& notices) {
+void removeSubtree(SimApp& app, std::uint64_t serial, Notices& notices) {
   SimElement& e = app.elements[serial];
-  for (auto child : std::vector<std::uint64_t>(e.children)) removeSubtree(d, app, child, notices);
+  for (auto child : std::vector<std::uint64_t>(e.children)) removeSubtree(app, child, notices);
   notices.push_back({app.info.pid, serial, "AXUIElementDestroyed"});
   app.ids.erase(e.id);
-  d.elementOwner.erase(serial);
   app.elements.erase(serial);
 }
 
@@ -123,12 +122,8 @@ std::string addElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   }
   // Build on a copy, so that a faulty element leaves nothing half added.
   SimApp copy = *app;
-  std::uint64_t serialsBefore = d.nextSerial;
   std::string error;
-  if (!loadElementInto(*element, d, copy, parent, index, error)) {
-    for (std::uint64_t s = serialsBefore; s < d.nextSerial; ++s) d.elementOwner.erase(s);
-    return error;
-  }
+  if (!loadElementInto(*element, d, copy, parent, index, error)) return error;
   *app = std::move(copy);
   std::uint64_t added = app->elements[parent].children[index];
   notices.push_back({app->info.pid, added, "AXCreated"});
@@ -148,7 +143,7 @@ std::string removeElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   if (serial == app->root) return "the application element cannot be removed; remove the app";
   auto& siblings = app->elements[app->elements[serial].parent].children;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), serial), siblings.end());
-  removeSubtree(d, *app, serial, notices);
+  removeSubtree(*app, serial, notices);
   return "";
 }
 
@@ -214,11 +209,7 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
     const rj::Value* json = member(cmd, "app");
     if (!json) return "\"app\" is missing";
     std::string error;
-    std::uint64_t serialsBefore = d.nextSerial;
-    if (!loadApp(*json, now, d, error)) {
-      for (std::uint64_t s = serialsBefore; s < d.nextSerial; ++s) d.elementOwner.erase(s);
-      return error;
-    }
+    if (!loadApp(*json, now, d, error)) return error;
     if (d.apps.back().info.active) {
       for (auto& other : d.apps) other.info.active = &other == &d.apps.back();
     }
@@ -228,7 +219,6 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
   if (auto e = findApp(d, cmd, app); !e.empty()) return e;
   if (name == "remove-app") {
     pid_t pid = app->info.pid;
-    for (auto& [serial, element] : app->elements) d.elementOwner.erase(serial);
     d.apps.erase(d.apps.begin() + (app - d.apps.data()));
     d.windows.erase(std::remove_if(d.windows.begin(), d.windows.end(),
                                    [pid](const SimWindow& w) { return w.owner == pid; }),

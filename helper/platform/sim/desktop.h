@@ -97,7 +97,6 @@ struct Desktop {
   std::vector<SimApp> apps;        // in the workspace's order
   std::vector<SimWindow> windows;  // front to back
   std::uint64_t nextSerial = 1;
-  std::unordered_map<std::uint64_t, pid_t> elementOwner;  // element serial → process
   // Messaging timeouts set on individual elements; the system-wide one applies to the rest.
   std::unordered_map<std::uint64_t, float> elementTimeouts;
   float globalTimeout = 6.0f;

@@ -167,7 +167,6 @@ bool declareElement(const rj::Value& json, const std::string& path, Desktop& des
   if (element.id.empty()) element.id = "e" + std::to_string(serial);
   if (app.ids.count(element.id)) return f.fail(f.at("id"), "another element of this app has the id \"" + element.id + "\"");
   app.ids[element.id] = serial;
-  desktop.elementOwner[serial] = app.info.pid;
   if (parent) {
     auto& siblings = app.elements[parent].children;
     siblings.insert(siblings.begin() + static_cast<long>(std::min(index, siblings.size())), serial);
