@@ -1,6 +1,6 @@
 // Relay throughput of orvel-browser-host against socat relaying the same bytes
 // between the same kind of pipes and Unix-domain socket. Prints one line per
-// case with the median of several rounds. Run it through run-relay-bench.sh.
+// case with the best of several rounds. Run it through run-relay-bench.sh.
 
 #include <algorithm>
 #include <cerrno>
@@ -184,9 +184,10 @@ double one_round(const Relay& relay, const Stream& stream, Direction direction, 
   return std::chrono::duration<double>(finished - started).count();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// Other work on the machine only ever slows a round down, so the fastest
+// round is the one least disturbed.
+double fastest(const std::vector<double>& seconds) {
+  return *std::min_element(seconds.begin(), seconds.end());
 }
 
 }  // namespace
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
   const Case cases[] = {{"1 MiB frames", 1048576, 2048}, {"100-byte frames", 100, 10000000}};
   const Direction directions[] = {Direction::browser_to_app, Direction::app_to_browser};
 
-  std::printf("%d rounds each, median; MB = 10^6 bytes\n", rounds);
+  std::printf("best of %d rounds each; MB = 10^6 bytes, f/s = frames per second\n", rounds);
   std::printf("%-18s %-13s %24s %24s %7s\n", "frames", "direction", "orvel-browser-host", "socat", "ratio");
   for (const Case& c : cases) {
     const Stream stream = make_stream(c);
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
         host_seconds.push_back(one_round(host, stream, direction, dir));
         socat_seconds.push_back(one_round(socat, stream, direction, dir));
       }
-      const double host_time = median(host_seconds), socat_time = median(socat_seconds);
+      const double host_time = fastest(host_seconds), socat_time = fastest(socat_seconds);
       auto figures = [&](double seconds) {
         char text[64];
         std::snprintf(text, sizeof text, "%7.0f MB/s %9.0f f/s", static_cast<double>(stream.total()) / seconds / 1e6,

@@ -6,7 +6,7 @@
 #
 #   bench/browser-host/run-relay-bench.sh [ROUNDS [ONLY]]
 #
-# ROUNDS (default 5) rounds per case, reported as the median; ONLY picks the
+# ROUNDS (default 5) rounds per case, of which the fastest counts; ONLY picks the
 # cases whose label contains it, e.g. "100-byte frames app->browser".
 # ORVEL_BUILD_DIR chooses the build directory (default build).
 set -euo pipefail

@@ -3,9 +3,11 @@
 // (a Unix-domain socket), reconnecting whenever the app goes away.
 
 #include <csignal>
+#include <unistd.h>
 
 #include "host_loop.h"
 #include "host_state.h"
+#include "pipe_capacity.h"
 
 namespace {
 constexpr int kExitUsage = 2;
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
 
   // A peer that went away must show up as a failed write, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
+
+  orvel::browser_host::widen_pipe(STDIN_FILENO);
+  orvel::browser_host::widen_pipe(STDOUT_FILENO);
 
   orvel::browser_host::HostState state;
   state.socket_path = argv[1];

@@ -107,14 +107,11 @@ TEST(Reconnecting, AppGoneWhileABrowserFrameWaitsIsOneDisconnection) {
   UniqueFd app = harness.expect_connection();
   ASSERT_TRUE(app);
 
-  // Keeps the host busy writing to the browser while both of its inputs fill
-  // up, so that one loop turn finds the browser frame and the app's hang-up.
-  const std::string big = frame(patterned_bytes(kMaxPayload, 4));
-  ASSERT_TRUE(send_all(app.get(), big));
-  ASSERT_TRUE(peer_has_read_everything(app.get()));
+  // One loop turn finds both the browser frame and the app's hang-up.
+  ASSERT_TRUE(harness.host->pause());
   ASSERT_TRUE(write_all(harness.browser_in(), frame("too late")));
   app.reset();
-  EXPECT_TRUE(read_exact(harness.browser_out(), big.size()) == big);
+  harness.host->resume();
 
   EXPECT_EQ(read_frame(harness.browser_out()), kDisconnected);
   EXPECT_TRUE(harness.expect_connection());

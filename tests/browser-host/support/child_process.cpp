@@ -92,6 +92,14 @@ void ChildProcess::kill_now() {
   if (::waitpid(pid_, &wait_status, 0) == pid_) status_ = status_code(wait_status);
 }
 
+bool ChildProcess::pause() {
+  int wait_status = 0;
+  return ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &wait_status, WUNTRACED) == pid_ &&
+         WIFSTOPPED(wait_status);
+}
+
+void ChildProcess::resume() { ::kill(pid_, SIGCONT); }
+
 std::vector<std::string> host_command(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), ORVEL_BROWSER_HOST_BINARY);
   return arguments;

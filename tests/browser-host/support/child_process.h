@@ -38,6 +38,10 @@ class ChildProcess {
   std::optional<int> wait_for_exit(milliseconds timeout = kPatience);
   bool running();
   void kill_now();
+  // Stops the child where it is (it runs no code of its own until resumed),
+  // so a test can set up several events for it to find at once.
+  bool pause();
+  void resume();
 
  private:
   pid_t pid_ = -1;
