@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -46,6 +47,11 @@ bool make_address(const char* socket_path, sockaddr_un& address) {
   return true;
 }
 
+bool make_blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 int connect_to_app(const char* socket_path, const char* key_file_path) {
@@ -55,11 +61,16 @@ int connect_to_app(const char* socket_path, const char* key_file_path) {
   sockaddr_un address;
   if (!make_address(socket_path, address)) return -1;
 
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Connecting without blocking: an app that is alive but no longer accepts
+  // (its backlog full) would otherwise hold connect() for as long as it
+  // hangs, and with it the browser, whose leaving would go unnoticed. A Unix
+  // socket connects at once or not at all, so this only turns that wait into
+  // a failed attempt. Everything after it blocks as usual.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   const bool ready =
       ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      write_frame(fd, AuthText(key).text()) == 0;
+      make_blocking(fd) && write_frame(fd, AuthText(key).text()) == 0;
   if (!ready) {
     ::close(fd);
     return -1;

@@ -23,10 +23,6 @@ ReadResult read_into(int fd, FrameBuffer& buffer) {
 
 }  // namespace
 
-// Consecutive whole frames go out in one write: they are forwarded whole and
-// in order all the same, and small frames cost one system call per read
-// instead of one per frame.
-
 Step relay_from_browser(HostState& state) {
   switch (read_into(STDIN_FILENO, state.from_browser)) {
     case ReadResult::got_bytes: break;

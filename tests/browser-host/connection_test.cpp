@@ -101,6 +101,24 @@ TEST(Reconnecting, FailedWriteToTheAppEndsThatConnection) {
 }
 
 
+TEST(Reconnecting, AppThatNoLongerAcceptsDoesNotHoldTheHost) {
+  TempDir dir;
+  const std::string socket_path = dir.file("app.sock");
+  const std::string key_path = dir.file("key");
+  write_file(key_path, kKey);
+  // Alive but stuck: it listens, accepts nobody, and its backlog is full.
+  AppServer stuck_app(socket_path, 0);
+  const UniqueFd queued = connect_without_waiting(socket_path);
+  ASSERT_TRUE(queued);
+  ASSERT_FALSE(connect_without_waiting(socket_path)) << "the backlog is not full yet";
+
+  ChildProcess host(host_command({socket_path, key_path}));
+  ASSERT_TRUE(write_all(host.stdin_fd(), frame("dropped")));
+  host.close_stdin();
+  EXPECT_EQ(host.wait_for_exit(), 0) << "the browser left and the host did not notice";
+  EXPECT_EQ(read_to_end(host.stdout_fd()), "");
+}
+
 TEST(Reconnecting, AppGoneWhileABrowserFrameWaitsIsOneDisconnection) {
   HostHarness harness;
   harness.start_host();

@@ -11,19 +11,29 @@
 
 namespace orvel::browser_host::testing {
 
-AppServer::AppServer(std::string socket_path) : socket_path_(std::move(socket_path)) {
+namespace {
+
+sockaddr_un address_of(const std::string& socket_path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket_path.size() >= sizeof address.sun_path) throw std::runtime_error("path too long");
+  std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
+  return address;
+}
+
+}  // namespace
+
+AppServer::AppServer(std::string socket_path, int backlog)
+    : socket_path_(std::move(socket_path)), backlog_(backlog) {
   start();
 }
 
 void AppServer::start() {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socket_path_.size() >= sizeof address.sun_path) throw std::runtime_error("path too long");
-  std::memcpy(address.sun_path, socket_path_.data(), socket_path_.size());
+  const sockaddr_un address = address_of(socket_path_);
   listener_ = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   ::unlink(socket_path_.c_str());
   if (::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_.get(), 8) != 0) {
+      ::listen(listener_.get(), backlog_) != 0) {
     throw std::runtime_error("cannot listen on " + socket_path_ + ": " + std::strerror(errno));
   }
 }
@@ -41,6 +51,15 @@ UniqueFd AppServer::accept(milliseconds timeout) {
 
 bool AppServer::connection_waiting(milliseconds wait) const {
   return listener_ && readable_within(listener_.get(), wait);
+}
+
+UniqueFd connect_without_waiting(const std::string& socket_path) {
+  const sockaddr_un address = address_of(socket_path);
+  UniqueFd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return UniqueFd();
+  }
+  return client;
 }
 
 bool peer_has_read_everything(int socket_fd, milliseconds timeout) {
