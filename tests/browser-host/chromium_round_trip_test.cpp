@@ -80,7 +80,7 @@ TEST(Chromium, ExtensionAndDesktopAppTalkThroughTheHost) {
   TempDir dir;
   HostHarness harness;
   const std::string profile = dir.file("profile");
-  register_host(dir, harness, profile);
+  ASSERT_NO_FATAL_FAILURE(register_host(dir, harness, profile));
   const std::string log = dir.file("chromium.log");
 
   SpawnOptions options;

@@ -35,7 +35,7 @@ TEST(Reconnecting, AppThatStopsIsToldOnceAndRetriedEveryThreeSeconds) {
   ASSERT_TRUE(app);
   ASSERT_TRUE(key_reads.wait_next());
 
-  leave_half_a_frame(app.get());
+  ASSERT_NO_FATAL_FAILURE(leave_half_a_frame(app.get()));
   app.reset();
   harness.app.stop();
   EXPECT_EQ(read_frame(harness.browser_out()), kDisconnected);
@@ -86,7 +86,7 @@ TEST(Reconnecting, FailedWriteToTheAppEndsThatConnection) {
   UniqueFd app = harness.expect_connection();
   ASSERT_TRUE(app);
 
-  leave_half_a_frame(app.get());
+  ASSERT_NO_FATAL_FAILURE(leave_half_a_frame(app.get()));
   // The host sees nothing until it writes, and then the write fails.
   ASSERT_EQ(::shutdown(app.get(), SHUT_RD), 0);
   ASSERT_TRUE(write_all(harness.browser_in(), frame("undeliverable")));
