@@ -9,9 +9,12 @@ floor=$build/bin/bench-trivial-program
 for program in "$helper" "$floor"; do
   [ -x "$program" ] || { echo "build first: cmake --build $build --target orvel-mac-helper bench-trivial-program" >&2; exit 1; }
 done
-hyperfine --warmup 20 --runs 300 -N \
+table=$(mktemp)
+trap 'rm -f "$table"' EXIT
+hyperfine --warmup 20 --runs 300 -N --style basic \
   -n floor "$floor" \
   -n sky-probe "$helper sky-probe" \
   -n front-window "$helper front-window 0" \
   -n apps-info "$helper apps-info com.apple.Safari com.apple.TextEdit com.apple.Preview" \
-  --export-markdown /dev/stdout
+  --export-markdown "$table" >/dev/null
+cat "$table"
