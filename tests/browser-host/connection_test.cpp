@@ -27,6 +27,14 @@ void leave_half_a_frame(int app) {
   ASSERT_TRUE(peer_has_read_everything(app));
 }
 
+// The host connects again and relays a frame that was sent only on the new connection.
+void expect_fresh_connection(HostHarness& harness, UniqueFd& app) {
+  app = harness.expect_connection();
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(send_all(app.get(), frame("fresh")));
+  EXPECT_EQ(read_frame(harness.browser_out()), "fresh");
+}
+
 TEST(Reconnecting, AppThatStopsIsToldOnceAndRetriedEveryThreeSeconds) {
   HostHarness harness;
   KeyFileReads key_reads(harness.key_path);
@@ -74,10 +82,7 @@ TEST(Reconnecting, OverLongFrameFromTheAppEndsThatConnection) {
   EXPECT_EQ(read_frame(harness.browser_out()), kDisconnected);
   EXPECT_EQ(read_exact(app.get(), 1), std::nullopt) << "the host kept the connection open";
 
-  app = harness.expect_connection();
-  ASSERT_TRUE(app);
-  ASSERT_TRUE(send_all(app.get(), frame("fresh")));
-  EXPECT_EQ(read_frame(harness.browser_out()), "fresh");
+  ASSERT_NO_FATAL_FAILURE(expect_fresh_connection(harness, app));
 }
 
 TEST(Reconnecting, FailedWriteToTheAppEndsThatConnection) {
@@ -92,10 +97,7 @@ TEST(Reconnecting, FailedWriteToTheAppEndsThatConnection) {
   ASSERT_TRUE(write_all(harness.browser_in(), frame("undeliverable")));
   EXPECT_EQ(read_frame(harness.browser_out()), kDisconnected);
 
-  app = harness.expect_connection();
-  ASSERT_TRUE(app);
-  ASSERT_TRUE(send_all(app.get(), frame("fresh")));
-  EXPECT_EQ(read_frame(harness.browser_out()), "fresh");
+  ASSERT_NO_FATAL_FAILURE(expect_fresh_connection(harness, app));
   ASSERT_TRUE(write_all(harness.browser_in(), frame("delivered")));
   EXPECT_EQ(read_frame(app.get()), "delivered");
 }

@@ -137,16 +137,12 @@ TEST(IsSystemPrompt, SettingsCountsOnlyWithThePrivacyPaneOpen) {
 
 TEST(HolderOf, FindsTheParentOfTheMarkerWithinTenLevels) {
   auto chain = [](int groups) {
-    std::string open, close;
-    for (int i = 0; i < groups; ++i) {
-      open += R"({"role": "AXGroup", "children": [)";
-      close += "]}";
-    }
     return R"({"apps": [{"pid": 60, "name": "System Settings", "ax": {"children": [
-        {"id": "win", "role": "AXWindow", "children": [)" + open + R"(
+        {"id": "win", "role": "AXWindow", "children": [)" +
+           nestedInGroups(groups, R"(
           {"id": "holder", "role": "AXRow", "children": [
-            {"id": "marker", "role": "AXCell", "identifier": "com.apple.settings.privacyAndSecurity"}]})" +
-           close + "]}]}}]}";
+            {"id": "marker", "role": "AXCell", "identifier": "com.apple.settings.privacyAndSecurity"}]})") +
+           "]}]}}]}";
   };
   auto& near = useScene(chain(3));
   int budget = 500;

@@ -142,13 +142,8 @@ TEST(AxWebURL, TheWalkStopsAtTheWindowAndEndsOnALoop) {
 
 TEST(AxWebURL, TheWalkUpIsBounded) {
   auto nested = [](int levels) {
-    std::string open, close;
-    for (int i = 0; i < levels; ++i) {
-      open += R"({"role": "AXGroup", "children": [)";
-      close += "]}";
-    }
-    return browserWindow(R"({"role": "AXWebArea", "url": "https://orvel.ai/", "children": [)" + open +
-                         R"({"id": "leaf", "role": "AXButton"})" + close + "]}");
+    return browserWindow(R"({"role": "AXWebArea", "url": "https://orvel.ai/", "children": [)" +
+                         nestedInGroups(levels, R"({"id": "leaf", "role": "AXButton"})") + "]}");
   };
   auto& near = useScene(nested(100));
   bool onOrvel = false;

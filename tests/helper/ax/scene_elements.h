@@ -35,4 +35,14 @@ inline std::string sceneIdOf(sim::SimPlatform& sim, const ElementRef& element) {
   });
 }
 
+// Scene JSON of `inner` wrapped in `levels` plain AXGroup elements, for trees of a chosen depth.
+inline std::string nestedInGroups(int levels, const std::string& inner) {
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += R"({"role": "AXGroup", "children": [)";
+    close += "]}";
+  }
+  return open + inner + close;
+}
+
 }  // namespace orvel::test
