@@ -82,7 +82,11 @@ TEST(SimAccessibility, AnAppThatDoesNotAnswerTimesOutAfterTheMessagingTimeout) {
   auto start = std::chrono::steady_clock::now();
   Value title;
   EXPECT_EQ(platform().axCopyAttributeValue(app, "AXTitle", title), kAXErrorCannotComplete);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(190));
+  // The system-wide timeout is six seconds: a wait that ignored the element's own timeout ends far
+  // above this bound, which still leaves room for a slow sanitizer build.
+  EXPECT_LT(waited, std::chrono::seconds(2)) << "the element's own messaging timeout was not used";
 }
 
 TEST(SimAccessibility, WithoutPermissionEveryCallIsRefused) {

@@ -4,7 +4,9 @@
 
 #include "support/child_process.h"
 #include "support/control_socket.h"
+#include "service/cli.h"
 #include "support/json.h"
+#include "support/sim_fixture.h"
 #include "support/temp_dir.h"
 
 namespace orvel::test {
@@ -130,9 +132,26 @@ TEST(Tools, ScreenAccessTellsWhetherScreenRecordingIsGranted) {
 }
 
 TEST(Tools, QuitAsksTheAppToQuitAndPrintsNothing) {
-  ToolRun r = tool({"quit", "com.apple.Preview"});
+  // Two copies of the app and one other app: every copy is asked, the other one is left alone.
+  const std::string scene = R"({"apps": [
+    {"pid": 30, "name": "Preview", "bundleId": "com.apple.Preview"},
+    {"pid": 31, "name": "TextEdit", "bundleId": "com.apple.TextEdit"},
+    {"pid": 32, "name": "Preview", "bundleId": "com.apple.Preview"}]})";
+  ToolRun r = tool({"quit", "com.apple.Preview"}, scene);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
+
+  // The program's desktop ends with it, so the same command line runs here to see the requests.
+  auto& sim = useScene(scene);
+  std::vector<std::string> words{"orvel-mac-helper", "quit", "com.apple.Preview"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  EXPECT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data()), 0);
+  sim.withDesktop([](sim::Desktop& d) {
+    EXPECT_EQ(d.quitRequests, (std::vector<pid_t>{30, 32}));
+    EXPECT_TRUE(d.app(30)->info.terminated);
+    EXPECT_FALSE(d.app(31)->info.terminated);
+  });
 }
 
 TEST(Tools, WatchWindowFollowsTheWindowUntilInputEnds) {
