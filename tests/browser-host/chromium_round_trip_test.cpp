@@ -52,19 +52,19 @@ std::string tail_of(const std::string& text, std::size_t size) {
 // What the desktop app does to let Chromium start the host.
 void register_host(const TempDir& dir, const HostHarness& harness, const std::string& profile) {
   const std::string launcher = dir.file("orvel-browser-host-launcher.sh");
-  std::string script = read_file(ORVEL_LAUNCHER_TEMPLATE);
+  std::string script = readFile(ORVEL_LAUNCHER_TEMPLATE);
   script = replace_all(script, "@ORVEL_BROWSER_HOST@", for_single_quotes(ORVEL_BROWSER_HOST_BINARY));
   script = replace_all(script, "@ORVEL_SOCKET_PATH@", for_single_quotes(harness.socket_path));
   script = replace_all(script, "@ORVEL_KEY_FILE@", for_single_quotes(harness.key_path));
-  write_file(launcher, script);
+  writeFile(launcher, script);
   ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
 
-  std::string manifest = read_file(ORVEL_HOST_MANIFEST_TEMPLATE);
+  std::string manifest = readFile(ORVEL_HOST_MANIFEST_TEMPLATE);
   manifest = replace_all(manifest, "@ORVEL_LAUNCHER_PATH@", for_json_string(launcher));
   manifest = replace_all(manifest, "@ORVEL_EXTENSION_ID@", kExtensionId);
   const std::string manifests = profile + "/NativeMessagingHosts";
   std::filesystem::create_directories(manifests);
-  write_file(manifests + "/" + std::string(kHostName) + ".json", manifest);
+  writeFile(manifests + "/" + std::string(kHostName) + ".json", manifest);
 }
 
 std::string copy_extension(const TempDir& dir) {
@@ -83,18 +83,18 @@ TEST(Chromium, ExtensionAndDesktopAppTalkThroughTheHost) {
   ASSERT_NO_FATAL_FAILURE(register_host(dir, harness, profile));
   const std::string log = dir.file("chromium.log");
 
-  SpawnOptions options;
-  options.log_file = log;
-  options.own_process_group = true;
+  ChildOptions options;
+  options.logFile = log;
+  options.ownProcessGroup = true;
   ChildProcess chromium(
-      {chromium_path(), "--no-sandbox", "--headless=new", "--disable-gpu", "--no-first-run",
+      options, chromium_path(),
+      {"--no-sandbox", "--headless=new", "--disable-gpu", "--no-first-run",
        "--disable-background-networking", "--disable-component-update", "--disable-sync",
        "--user-data-dir=" + profile, "--load-extension=" + copy_extension(dir),
-       "--disable-features=DisableLoadExtensionCommandLineSwitch", "about:blank"},
-      options);
+       "--disable-features=DisableLoadExtensionCommandLineSwitch", "about:blank"});
 
   UniqueFd app = harness.app.accept(kBrowserPatience);
-  ASSERT_TRUE(app) << "the host never connected; Chromium said:\n" << tail_of(read_file(log), 4000);
+  ASSERT_TRUE(app) << "the host never connected; Chromium said:\n" << tail_of(readFile(log), 4000);
   EXPECT_EQ(read_frame(app.get(), kBrowserPatience), auth_payload(kKey));
   EXPECT_EQ(read_frame(app.get(), kBrowserPatience), R"({"type":"hello"})");
 

@@ -56,7 +56,7 @@ TEST(Reconnecting, AppThatStopsIsToldOnceAndRetriedEveryThreeSeconds) {
 
   // The app comes back with a new key well after that attempt failed.
   std::this_thread::sleep_until(*first_retry + 1s);
-  write_file(harness.key_path, kOtherKey);
+  writeFile(harness.key_path, kOtherKey);
   harness.app.start();
   // Failed attempts said nothing: the next status the extension hears is this.
   app = harness.expect_connection(kOtherKey);
@@ -107,18 +107,18 @@ TEST(Reconnecting, AppThatNoLongerAcceptsDoesNotHoldTheHost) {
   TempDir dir;
   const std::string socket_path = dir.file("app.sock");
   const std::string key_path = dir.file("key");
-  write_file(key_path, kKey);
+  writeFile(key_path, kKey);
   // Alive but stuck: it listens, accepts nobody, and its backlog is full.
   AppServer stuck_app(socket_path, 0);
   const UniqueFd queued = connect_without_waiting(socket_path);
   ASSERT_TRUE(queued);
   ASSERT_FALSE(connect_without_waiting(socket_path)) << "the backlog is not full yet";
 
-  ChildProcess host(host_command({socket_path, key_path}));
-  ASSERT_TRUE(write_all(host.stdin_fd(), frame("dropped")));
-  host.close_stdin();
-  EXPECT_EQ(host.wait_for_exit(), 0) << "the browser left and the host did not notice";
-  EXPECT_EQ(read_to_end(host.stdout_fd()), "");
+  ChildProcess host(kHostBinary, {socket_path, key_path});
+  ASSERT_TRUE(write_all(host.inputFd(), frame("dropped")));
+  host.closeInput();
+  EXPECT_EQ(host.wait(), 0) << "the browser left and the host did not notice";
+  EXPECT_EQ(read_to_end(host.outputFd()), "");
 }
 
 TEST(Reconnecting, AppGoneWhileABrowserFrameWaitsIsOneDisconnection) {

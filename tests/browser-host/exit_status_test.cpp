@@ -13,9 +13,9 @@ TEST(CommandLine, FewerThanTwoArgumentsExitTwoWithoutDoingAnything) {
   HostHarness harness;
   for (const auto& arguments : {std::vector<std::string>{}, {harness.socket_path}}) {
     SCOPED_TRACE(arguments.size());
-    ChildProcess host(host_command(arguments));
-    EXPECT_EQ(host.wait_for_exit(), 2);
-    EXPECT_EQ(read_to_end(host.stdout_fd()), "");
+    ChildProcess host(kHostBinary, arguments);
+    EXPECT_EQ(host.wait(), 2);
+    EXPECT_EQ(read_to_end(host.outputFd()), "");
   }
   EXPECT_FALSE(harness.app.connection_waiting(0ms));
 }
@@ -43,8 +43,8 @@ TEST_P(EndOfInput, ExitsZero) {
     ASSERT_TRUE(harness.expect_connection());
   }
   ASSERT_TRUE(write_all(harness.browser_in(), GetParam().last_bytes_sent));
-  harness.host->close_stdin();
-  EXPECT_EQ(harness.host->wait_for_exit(), 0);
+  harness.host->closeInput();
+  EXPECT_EQ(harness.host->wait(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,8 +63,8 @@ TEST_P(UnreadOutput, ExitsZero) {
   HostHarness harness;
   UniqueFd app;
   if (GetParam() == LastWords::connected_status) {
-    SpawnOptions nobody_reads;
-    nobody_reads.stdout_unread = true;
+    ChildOptions nobody_reads;
+    nobody_reads.outputUnread = true;
     harness.start_host(nobody_reads);
     // Held open: closing it at once could fail the auth write instead.
     app = harness.app.accept();
@@ -73,14 +73,14 @@ TEST_P(UnreadOutput, ExitsZero) {
     harness.start_host();
     app = harness.expect_connection();
     ASSERT_TRUE(app);
-    harness.host->close_stdout();
+    harness.host->closeOutput();
     if (GetParam() == LastWords::relayed_frame) {
       ASSERT_TRUE(send_all(app.get(), frame("for nobody")));
     } else {
       app.reset();
     }
   }
-  EXPECT_EQ(harness.host->wait_for_exit(), 0);
+  EXPECT_EQ(harness.host->wait(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +112,7 @@ TEST_P(BrowserFrameOverTheLimit, ExitsOneAfterPassingOnTheFramesBeforeIt) {
   if (connected) {
     EXPECT_EQ(read_frame(app.get()), "in time");
   }
-  EXPECT_EQ(harness.host->wait_for_exit(), 1);
+  EXPECT_EQ(harness.host->wait(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Browser, BrowserFrameOverTheLimit, ::testing::Bool(),

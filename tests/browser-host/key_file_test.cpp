@@ -69,7 +69,7 @@ TEST(KeyFile, AcceptedAndRefusedContentsReadAfreshForEveryAttempt) {
     } else {
       std::this_thread::sleep_until(started + 1s);
     }
-    write_file(harnesses[i]->key_path, kOtherKey);
+    writeFile(harnesses[i]->key_path, kOtherKey);
   }
 
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -31,11 +31,11 @@ TEST(SocketPath, LongestAcceptedIs103Bytes) {
   for (const PathCase& each : cases) {
     // A key file each: the reads of one shared file would blur together.
     const std::string key_path = dir.file("key" + std::to_string(each.length));
-    write_file(key_path, kKey);
+    writeFile(key_path, kKey);
     key_reads.push_back(std::make_unique<KeyFileReads>(key_path));
     const std::string socket_path = path_of_length(dir, each.length);
     apps.push_back(each.length < 108 ? std::make_unique<AppServer>(socket_path) : nullptr);
-    hosts.push_back(std::make_unique<ChildProcess>(host_command({socket_path, key_path})));
+    hosts.push_back(std::make_unique<ChildProcess>(kHostBinary, std::vector<std::string>{socket_path, key_path}));
   }
 
   // A refused host has tried at once and again three seconds later.
@@ -51,16 +51,16 @@ TEST(SocketPath, LongestAcceptedIs103Bytes) {
       const UniqueFd app = apps[i]->accept(0ms);
       ASSERT_TRUE(app);
       EXPECT_EQ(read_frame(app.get()), auth_payload(kKey));
-      EXPECT_EQ(read_frame(hosts[i]->stdout_fd()), kConnected);
+      EXPECT_EQ(read_frame(hosts[i]->outputFd()), kConnected);
       continue;
     }
     if (apps[i]) {
       EXPECT_FALSE(apps[i]->connection_waiting(0ms));
     }
     EXPECT_TRUE(hosts[i]->running());
-    hosts[i]->close_stdin();
-    EXPECT_EQ(hosts[i]->wait_for_exit(), 0);
-    EXPECT_EQ(read_to_end(hosts[i]->stdout_fd()), "") << "a status frame for a failed attempt";
+    hosts[i]->closeInput();
+    EXPECT_EQ(hosts[i]->wait(), 0);
+    EXPECT_EQ(read_to_end(hosts[i]->outputFd()), "") << "a status frame for a failed attempt";
   }
 }
 

@@ -7,16 +7,16 @@
 namespace orvel::browser_host::testing {
 
 HostHarness::HostHarness(std::optional<std::string_view> key_file_contents) {
-  if (key_file_contents) write_file(key_path, *key_file_contents);
+  if (key_file_contents) writeFile(key_path, *key_file_contents);
 }
 
-void HostHarness::start_host(const SpawnOptions& options) {
-  host = std::make_unique<ChildProcess>(host_command({socket_path, key_path}), options);
+void HostHarness::start_host(const ChildOptions& options) {
+  host = std::make_unique<ChildProcess>(options, kHostBinary, std::vector<std::string>{socket_path, key_path});
 }
 
 void HostHarness::start_host_with_extra_arguments(std::vector<std::string> extra) {
   extra.insert(extra.begin(), {socket_path, key_path});
-  host = std::make_unique<ChildProcess>(host_command(std::move(extra)));
+  host = std::make_unique<ChildProcess>(kHostBinary, extra);
 }
 
 UniqueFd HostHarness::expect_connection(std::string_view key) {

@@ -6,10 +6,20 @@
 #include <string_view>
 
 #include "app_server.h"
-#include "child_process.h"
-#include "temp_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace orvel::browser_host::testing {
+
+// Child processes and temporary folders come from the support shared with the helper's tests.
+using orvel::test::ChildOptions;
+using orvel::test::ChildProcess;
+using orvel::test::readFile;
+using orvel::test::TempDir;
+using orvel::test::writeFile;
+
+// The real orvel-browser-host.
+inline constexpr const char* kHostBinary = ORVEL_BROWSER_HOST_BINARY;
 
 inline constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 inline constexpr std::string_view kOtherKey = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
@@ -19,15 +29,15 @@ struct HostHarness {
   // No key file at all if `key_file_contents` is nullopt.
   explicit HostHarness(std::optional<std::string_view> key_file_contents = kKey);
 
-  void start_host(const SpawnOptions& options = {});
+  void start_host(const ChildOptions& options = {});
   // Starts the host with browser-style arguments after the two it needs.
   void start_host_with_extra_arguments(std::vector<std::string> extra);
   // Accepts the host's next connection and checks that it opens with the auth
   // frame for `key` and that the extension hears about it. Empty on failure.
   UniqueFd expect_connection(std::string_view key = kKey);
 
-  int browser_in() const { return host->stdin_fd(); }
-  int browser_out() const { return host->stdout_fd(); }
+  int browser_in() const { return host->inputFd(); }
+  int browser_out() const { return host->outputFd(); }
 
   TempDir dir;
   std::string socket_path = dir.file("app.sock");
