@@ -13,7 +13,7 @@ case "$mode" in
 esac
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DORVEL_WERROR=ON >/dev/null
+bash scripts/configure.sh build -DORVEL_WERROR=ON
 cmake --build build -j"$(nproc)"
 
 if [ "$mode" = run ]; then

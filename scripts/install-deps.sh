@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build ccache
   rapidjson-dev liburiparser-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat hyperfine chromium
