@@ -1,4 +1,4 @@
-// The apps command over the demo desktop, through the real program.
+// The apps command over a small desktop of its own, through the real program.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,9 +11,60 @@
 namespace orvel::test {
 namespace {
 
-class DemoServe {
+// Two displays; the user's apps (the front one with a minimized window, one on the second display,
+// two copies of one app) beside apps that are not the user's own: Orvel itself, a background
+// agent, a menu-bar accessory and a system prompt. Installed bundles lie one and two folders deep
+// and in the home folder's Applications.
+constexpr const char* kScene = R"({
+  "system": {"home": "/Users/demo"},
+  "displays": [
+    {"id": 1, "bounds": [0, 0, 1512, 982], "main": true, "visible": [0, 37, 1512, 870]},
+    {"id": 2, "bounds": [1512, 0, 1920, 1080], "visible": [1512, 25, 1920, 1055]}],
+  "apps": [
+    {"pid": 410, "name": "TextEdit", "bundleId": "com.apple.TextEdit", "bundlePath": "/System/Applications/TextEdit.app",
+     "active": true, "ax": {"children": [
+       {"role": "AXWindow", "subrole": "AXStandardWindow", "title": "Shopping list.txt", "windowNumber": 2001},
+       {"role": "AXWindow", "subrole": "AXStandardWindow", "title": "Old draft.txt", "windowNumber": 2002,
+        "minimized": true, "frame": [160, 120, 700, 500]}]}},
+    {"pid": 640, "name": "System Settings", "bundleId": "com.apple.systempreferences",
+     "bundlePath": "/System/Applications/System Settings.app"},
+    {"pid": 700, "name": "Preview", "bundleId": "com.apple.Preview", "bundlePath": "/System/Applications/Preview.app"},
+    {"pid": 701, "name": "Preview", "bundleId": "com.apple.Preview", "bundlePath": "/System/Applications/Preview.app"},
+    {"pid": "parent", "name": "Orvel", "bundleId": "ai.orvel.desktop", "bundlePath": "/Applications/Orvel.app"},
+    {"pid": 830, "name": "Backup Agent", "bundleId": "com.example.backupagent",
+     "bundlePath": "/Library/Application Support/Backup/Backup Agent.app", "policy": "prohibited"},
+    {"pid": 840, "name": "Menu Clock", "bundleId": "com.example.menuclock",
+     "bundlePath": "/Users/demo/Applications/Menu Clock.app", "policy": "accessory"},
+    {"pid": 88, "name": "SecurityAgent", "bundleId": "com.apple.SecurityAgent",
+     "bundlePath": "/System/Library/Frameworks/Security.framework/Versions/A/MachServices/SecurityAgent.bundle",
+     "policy": "accessory"}],
+  "windows": [
+    {"number": 8401, "owner": 840, "bounds": [1260, 40, 240, 180], "title": "Clock"},
+    {"number": 8301, "owner": 830, "bounds": [1180, 780, 300, 140], "title": "Backing up"},
+    {"number": 2001, "owner": 410, "bounds": [120, 90, 800, 600], "title": "Shopping list.txt"},
+    {"number": 6001, "owner": "parent", "bounds": [1000, 120, 480, 700], "title": "Orvel"},
+    {"number": 5001, "owner": 640, "bounds": [1600, 60, 700, 600], "title": "General"},
+    {"number": 8001, "owner": 700, "bounds": [400, 200, 700, 520], "title": "Receipt.pdf"},
+    {"number": 8002, "owner": 701, "bounds": [450, 240, 700, 520], "title": "Boarding pass.pdf"},
+    {"number": 8801, "owner": 88, "bounds": [560, 300, 420, 260], "title": "Authenticate"},
+    {"number": 2002, "owner": 410, "bounds": [160, 120, 700, 500], "title": "Old draft.txt", "onScreen": false}],
+  "bundles": {
+    "/Applications/Orvel.app": {"info": {"CFBundleIdentifier": "ai.orvel.desktop", "CFBundleName": "Orvel"}},
+    "/Applications/Utilities/Terminal.app": {"info": {"CFBundleIdentifier": "com.apple.Terminal",
+      "CFBundleName": "Terminal", "CFBundleDisplayName": "Terminal"}},
+    "/Applications/Tools/Deep/Hidden.app": {"info": {"CFBundleIdentifier": "com.example.hidden",
+      "CFBundleName": "Hidden"}},
+    "/Users/demo/Applications/Menu Clock.app": {"info": {"CFBundleIdentifier": "com.example.menuclock",
+      "CFBundleName": "MenuClock", "CFBundleDisplayName": "Menu Clock"}}}
+})";
+
+class SceneServe {
  public:
-  DemoServe() : child_(HELPER_PATH, {"serve"}, {"ORVEL_SIM_CONTROL=" + socket()}) { child_.readLine(); }
+  SceneServe()
+      : child_(HELPER_PATH, {"serve"},
+               {"ORVEL_SIM_SCENE=" + dir_.write("scene.json", kScene), "ORVEL_SIM_CONTROL=" + socket()}) {
+    child_.readLine();
+  }
   rapidjson::Document request(const std::string& line) {
     child_.send(line + "\n");
     return parseJson(child_.readLine().value_or(""));
@@ -33,7 +84,7 @@ std::map<std::string, const rapidjson::Value*> byName(const rapidjson::Value& re
 }
 
 TEST(AppsWire, ListsTheAppsTheUserWorksWithAndTheirWindows) {
-  DemoServe serve;
+  SceneServe serve;
   auto reply = serve.request(R"({"id":1,"cmd":"apps"})");
   ASSERT_TRUE(reply["ok"].GetBool());
   const auto& result = reply["result"];
@@ -64,7 +115,7 @@ TEST(AppsWire, ListsTheAppsTheUserWorksWithAndTheirWindows) {
 }
 
 TEST(AppsWire, TwoCopiesOfOneAppAreBothListed) {
-  DemoServe serve;
+  SceneServe serve;
   auto reply = serve.request(R"({"id":1,"cmd":"apps"})");
   int previews = 0;
   for (const auto& app : reply["result"]["apps"].GetArray()) previews += app["name"] == "Preview" ? 1 : 0;
@@ -72,7 +123,7 @@ TEST(AppsWire, TwoCopiesOfOneAppAreBothListed) {
 }
 
 TEST(AppsWire, OffScreenWindowsNeedTheAccessibilityPermission) {
-  DemoServe serve;
+  SceneServe serve;
   EXPECT_EQ(control(serve.socket(), R"({"cmd":"system","set":{"accessibility":false}})"), "{\"ok\":true}");
   auto reply = serve.request(R"({"id":1,"cmd":"apps"})");
   const auto& windows = (*byName(reply["result"])["TextEdit"])["windows"];
@@ -81,7 +132,7 @@ TEST(AppsWire, OffScreenWindowsNeedTheAccessibilityPermission) {
 }
 
 TEST(AppsWire, InstalledAppsComeWhenAskedFor) {
-  DemoServe serve;
+  SceneServe serve;
   for (const char* yes : {"true", "1", "-2.5"}) {
     auto reply = serve.request(std::string(R"({"id":1,"cmd":"apps","args":{"installed":)") + yes + "}}");
     const auto& installed = reply["result"]["installed"];
