@@ -88,6 +88,8 @@ void ChildProcess::start(const ChildOptions& options, const std::vector<std::str
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");
+  // Closed before the program starts: closed after, its first write could still reach the pipe.
+  if (options.outputUnread) closeFd(out[0]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -127,7 +129,6 @@ void ChildProcess::start(const ChildOptions& options, const std::vector<std::str
   in_ = in[1];
   out_ = out[0];
   err_ = err[0];
-  if (options.outputUnread) closeOutput();
   if (failed != 0) {
     pid_ = -1;
     closeInput();
