@@ -2,8 +2,11 @@
 // frames between the browser (standard input and output) and the desktop app
 // (a Unix-domain socket), reconnecting whenever the app goes away.
 
-#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include "host_loop.h"
 #include "host_state.h"
@@ -11,9 +14,26 @@
 
 namespace {
 constexpr int kExitUsage = 2;
+constexpr int kExitSetupFailed = 1;
+
+// Opens /dev/null onto each of descriptors 0-2 that the browser left closed. Otherwise the app's
+// socket could become descriptor 0 or 1, and the host would relay the app's frames back to the app.
+bool reserve_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_fd = open("/dev/null", O_RDWR);  // the lowest free descriptor: `fd` itself
+    if (null_fd < 0) return false;
+    if (null_fd != fd) {
+      if (dup2(null_fd, fd) < 0) return false;
+      close(null_fd);
+    }
+  }
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!reserve_standard_descriptors()) return kExitSetupFailed;
   // Browsers add arguments of their own; only the first two are ours.
   if (argc < 3) return kExitUsage;
 

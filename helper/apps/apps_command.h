@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "job/handler.h"
 #include "platform/platform.h"
-#include "service/job.h"
 
 namespace orvel {
 

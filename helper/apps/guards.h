@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
+#include "job/error_value.h"
 #include "platform/platform.h"
-#include "service/job.h"
 
 namespace orvel {
 

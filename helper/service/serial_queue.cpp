@@ -3,7 +3,7 @@
 namespace orvel {
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { run(); }) {
-  // The queue lives for the whole process, which ends by exit() with the worker still waiting.
+  // The queue lives for the whole process, which ends through endProcess with the worker still waiting.
   worker_.detach();
 }
 

@@ -5,14 +5,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 #include <thread>
 
 #include "apps/apps_command.h"
+#include "build_settings.h"
+#include "job/end_process.h"
+#include "job/job.h"
+#include "job/lines.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "platform/run_loop.h"
-#include "build_settings.h"
-#include "service/output.h"
+#include "service/job_control.h"
+#include "service/ready.h"
+#include "service/request.h"
 #include "service/serial_queue.h"
 #include "service/status.h"
 
@@ -29,27 +36,32 @@ const HandlerTable& handlerTable() {
 
 namespace {
 
+void writeFailure(const rj::Value& id, const ErrorValue& err) {
+  auto reply = [&id](const std::string& code, const std::string& message, int step) {
+    rj::Document doc(rj::kObjectType);
+    auto& a = doc.GetAllocator();
+    rj::Value error(rj::kObjectType);
+    error.AddMember("code", rj::Value(code.data(), static_cast<rj::SizeType>(code.size()), a), a);
+    error.AddMember("message", rj::Value(message.data(), static_cast<rj::SizeType>(message.size()), a), a);
+    if (step > 0) error.AddMember("step", step, a);
+    doc.AddMember("id", rj::Value(id, a), a);
+    doc.AddMember("ok", false, a);
+    doc.AddMember("error", error, a);
+    return doc;
+  };
+  std::string code = err.code.empty() ? "internal" : err.code;
+  std::string message = err.message.empty() ? code : err.message;
+  // An error text that is not valid UTF-8 cannot be written; the request still gets its answer.
+  if (!writeLine(reply(code, message, err.step))) writeLine(reply("internal", "the error could not be written", 0));
+}
+
 void writeSuccess(const rj::Value& id, rj::Value& result, rj::Document::AllocatorType& a) {
   rj::Value reply(rj::kObjectType);
   reply.AddMember("id", rj::Value(id, a), a);
   reply.AddMember("ok", true, a);
   reply.AddMember("result", result, a);
-  writeLine(reply);
-}
-
-void writeFailure(const rj::Value& id, const ErrorValue& err) {
-  rj::Document reply(rj::kObjectType);
-  auto& a = reply.GetAllocator();
-  std::string code = err.code.empty() ? "internal" : err.code;
-  std::string message = err.message.empty() ? code : err.message;
-  rj::Value error(rj::kObjectType);
-  error.AddMember("code", rj::Value(code.c_str(), a), a);
-  error.AddMember("message", rj::Value(message.c_str(), a), a);
-  if (err.step > 0) error.AddMember("step", err.step, a);
-  reply.AddMember("id", rj::Value(id, a), a);
-  reply.AddMember("ok", false, a);
-  reply.AddMember("error", error, a);
-  writeLine(reply);
+  // A non-finite number or a string that is not UTF-8 in the result: never silence for a request.
+  if (!writeLine(reply)) writeFailure(id, uiFail("internal", "the result could not be written"));
 }
 
 void writeEmptySuccess(const rj::Value& id) {
@@ -58,34 +70,17 @@ void writeEmptySuccess(const rj::Value& id) {
   writeSuccess(id, empty, doc.GetAllocator());
 }
 
-struct Job {
-  rj::Document id;  // the request's id, echoed unchanged
-  std::string cmd;
-  rj::Document args;
-  double timeoutMs = 15000;
-};
-
-void handleLine(const Job& job, const HandlerTable& table) {
-  double budget = std::min(120000.0, std::max(100.0, job.timeoutMs)) / 1000.0;
-  double exactId = job.id.GetDouble();
-  beginJob(exactId, platform().absoluteTime() + budget);
-  ErrorValue err;
-  Result result;
-  auto handler = table.find(job.cmd);
-  if (handler == table.end()) {
-    err = uiFail("bad-request", "unknown command " + job.cmd);
-  } else if (auto word = jobInterrupt()) {
-    err = uiFail(*word, "stopped before it started");
-  } else {
-    result = handler->second(job.args, err);
+// The one place an exception may arrive from: a handler (an allocation failure, a RapidJSON
+// check). It ends that command with "internal"; serving goes on.
+Result callHandler(const Handler& handler, const rj::Value& args, ErrorValue& err) {
+  try {
+    return handler(args, err);
+  } catch (const std::exception& e) {
+    err = uiFail("internal", std::string("the command failed: ") + e.what());
+  } catch (...) {
+    err = uiFail("internal", "the command failed");
   }
-  if (result) {
-    writeSuccess(job.id, *result, result->GetAllocator());
-  } else {
-    if (!err.set) err = uiFail("internal", "the command returned nothing");
-    writeFailure(job.id, err);
-  }
-  endJob(exactId);
+  return std::nullopt;
 }
 
 void readLoop(SerialQueue& work, const HandlerTable& table) {
@@ -93,45 +88,55 @@ void readLoop(SerialQueue& work, const HandlerTable& table) {
   std::size_t capacity = 0;
   ssize_t length;
   while ((length = getline(&line, &capacity, stdin)) >= 0) {
-    rj::Document request;
-    request.Parse(line, static_cast<std::size_t>(length));
-    if (request.HasParseError() || !request.IsObject()) continue;
-    auto id = request.FindMember("id");
-    auto cmd = request.FindMember("cmd");
-    if (id == request.MemberEnd() || !id->value.IsNumber()) continue;
-    if (cmd == request.MemberEnd() || !cmd->value.IsString()) continue;
-    std::string name = cmd->value.GetString();
-    rj::Document args(rj::kObjectType);
-    auto argsMember = request.FindMember("args");
-    if (argsMember != request.MemberEnd() && argsMember->value.IsObject()) {
-      args.CopyFrom(argsMember->value, args.GetAllocator());
-    }
-    if (name == "cancel") {
+    std::shared_ptr<Request> request = parseRequest(line, static_cast<std::size_t>(length));
+    if (!request) continue;
+    const rj::Value& args = request->args;
+    if (request->cmd == "cancel") {
       auto target = args.FindMember("target");
       if (target != args.MemberEnd() && target->value.IsNumber()) cancelJob(target->value.GetDouble());
-      writeEmptySuccess(id->value);
-    } else if (name == "hold") {
+      writeEmptySuccess(request->id);
+    } else if (request->cmd == "hold") {
       overlayHold(args);
-      writeEmptySuccess(id->value);
-    } else if (name == "release") {
+      writeEmptySuccess(request->id);
+    } else if (request->cmd == "release") {
       overlayRelease();
-      writeEmptySuccess(id->value);
+      writeEmptySuccess(request->id);
     } else {
-      auto job = std::make_shared<Job>();
-      job->id.CopyFrom(id->value, job->id.GetAllocator());
-      job->cmd = name;
-      job->args.Swap(args);
-      auto timeout = request.FindMember("timeoutMs");
-      if (timeout != request.MemberEnd() && timeout->value.IsNumber()) job->timeoutMs = timeout->value.GetDouble();
-      work.async([job, &table] { handleLine(*job, table); });
+      work.async([request, &table] {
+        runCommand(request->id, request->cmd, request->args, request->timeoutMs, table);
+      });
     }
   }
   std::free(line);
   // Commands already queued still run and reply before the process ends.
-  work.async([] { std::exit(0); });
+  work.async([] { endProcess(0); });
 }
 
 }  // namespace
+
+void runCommand(const rj::Value& id, const std::string& cmd, const rj::Value& args, double timeoutMs,
+                const HandlerTable& table) {
+  double budget = std::min(120000.0, std::max(100.0, timeoutMs)) / 1000.0;
+  double exactId = id.GetDouble();
+  beginJob(exactId, budget);
+  ErrorValue err;
+  Result result;
+  auto handler = table.find(cmd);
+  if (handler == table.end()) {
+    err = uiFail("bad-request", "unknown command " + cmd);
+  } else if (auto word = jobInterrupt()) {
+    err = uiFail(*word, "stopped before it started");
+  } else {
+    result = callHandler(handler->second, args, err);
+  }
+  if (result) {
+    writeSuccess(id, *result, result->GetAllocator());
+  } else {
+    if (!err.set) err = uiFail("internal", "the command returned nothing");
+    writeFailure(id, err);
+  }
+  endJob(exactId);
+}
 
 void serveCommand(const HandlerTable* extra) {
   signal(SIGPIPE, SIG_IGN);

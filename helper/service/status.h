@@ -1,7 +1,7 @@
 // The status command: whether the helper can work on this Mac right now.
 #pragma once
 
-#include "service/job.h"
+#include "job/handler.h"
 
 namespace orvel {
 

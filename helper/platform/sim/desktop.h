@@ -32,6 +32,7 @@ struct SystemFacts {
   // Automation permission per bundle identifier: "granted", "denied" or "undetermined".
   std::map<std::string, std::string> automation;
   std::optional<std::string> defaultBrowser;  // bundle identifier of the app that opens https addresses
+  double wallClockOffset = 0;  // seconds the wall clock is set ahead of the real time (negative: behind)
 };
 
 // An application bundle (or another bundle, such as an extension) on the simulated disk.

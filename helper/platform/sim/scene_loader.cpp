@@ -394,7 +394,7 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   Fields f(json, "system", error);
   if (!f.isObject() || !f.only({"os", "accessibility", "screenRecording", "session", "idleSeconds",
                                 "privateWindowGetter", "libraries", "languages", "home", "windowList", "automation",
-                                "defaultBrowser"})) {
+                                "defaultBrowser", "wallClockOffset"})) {
     return false;
   }
   std::string os;
@@ -404,7 +404,7 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   if (!f.boolean("accessibility", s.accessibility) || !f.boolean("screenRecording", s.screenRecording) ||
       !f.number("idleSeconds", idle) || !f.boolean("privateWindowGetter", s.privateWindowGetter) ||
       !f.strings("languages", s.languages) || !f.text("home", s.home) ||
-      !f.boolean("windowList", s.windowListAvailable)) {
+      !f.boolean("windowList", s.windowListAvailable) || !f.number("wallClockOffset", s.wallClockOffset)) {
     return false;
   }
   if (idle >= 0) s.lastInputTime = now - idle;

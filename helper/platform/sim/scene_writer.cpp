@@ -107,6 +107,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   system.AddMember("idleSeconds", std::max(0.0, now - d.system.lastInputTime), a);
   system.AddMember("privateWindowGetter", d.system.privateWindowGetter, a);
   system.AddMember("windowList", d.system.windowListAvailable, a);
+  system.AddMember("wallClockOffset", d.system.wallClockOffset, a);
   rj::Value libraries(rj::kObjectType);
   for (const auto& [path, symbols] : d.system.libraries) {
     rj::Value list(rj::kArrayType);

@@ -47,8 +47,11 @@ std::optional<int> SimPlatform::aeDeterminePermissionToAutomateTarget(const std:
   });
 }
 
+// The wall clock can be moved (system fact wallClockOffset); the monotonic clocks below cannot.
+// Takes simLock_: never call it from inside withDesktop.
 double SimPlatform::absoluteTime() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  double offset = withDesktop([](Desktop& d) { return d.system.wallClockOffset; });
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + offset;
 }
 std::uint64_t SimPlatform::uptimeNanoseconds() {
   return static_cast<std::uint64_t>(

@@ -1,27 +1,27 @@
 // front-window: the frontmost ordinary window of another application, as one JSON line.
-#include <cstdio>
-#include <cstdlib>
+
+#include <optional>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "platform/platform.h"
 #include "service/cli.h"
+#include "service/tools/tool_values.h"
 
 namespace orvel {
 namespace rj = rapidjson;
 
 int toolFrontWindow(const Arguments& args) {
   Platform& system = platform();
-  pid_t excluded = static_cast<pid_t>(std::strtol(args[0].c_str(), nullptr, 10));
+  std::optional<pid_t> excluded = pidArgument(args[0]);  // nullopt: names no process, excludes nothing
   auto list = system.cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
   if (!list) return 5;
   for (const auto& record : *list) {
     if (record.layer != 0 || !(record.alpha.value_or(0) > 0.01)) continue;
     pid_t owner = record.ownerPid.value_or(0);
-    if (owner == excluded || !record.bounds) continue;
-    if (record.bounds->width < 120 || record.bounds->height < 80) continue;
+    const Rect* bounds = readableBounds(record.bounds);  // infinite or NaN bounds count as unreadable
+    if (owner == excluded || !bounds) continue;
+    if (bounds->width < 120 || bounds->height < 80) continue;
     auto app = system.runningApplication(owner);
     if (!app || app->activationPolicy == ActivationPolicy::Prohibited) continue;
 
@@ -34,15 +34,11 @@ int toolFrontWindow(const Arguments& args) {
     out.AddMember("app", rj::Value(name.c_str(), a), a);
     out.AddMember("bundleId", rj::Value(app->bundleIdentifier.value_or("").c_str(), a), a);
     out.AddMember("title", rj::Value(title ? title->c_str() : "", a), a);
-    out.AddMember("x", record.bounds->x, a);
-    out.AddMember("y", record.bounds->y, a);
-    out.AddMember("width", record.bounds->width, a);
-    out.AddMember("height", record.bounds->height, a);
-    rj::StringBuffer buffer;
-    rj::Writer<rj::StringBuffer> writer(buffer);
-    out.Accept(writer);
-    std::printf("%s\n", buffer.GetString());
-    return 0;
+    out.AddMember("x", bounds->x, a);
+    out.AddMember("y", bounds->y, a);
+    out.AddMember("width", bounds->width, a);
+    out.AddMember("height", bounds->height, a);
+    return printJsonLine(out) ? 0 : 1;  // 1: a name that is not valid text; nothing printed
   }
   return 5;
 }

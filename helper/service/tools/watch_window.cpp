@@ -9,12 +9,21 @@
 
 #include "platform/platform.h"
 #include "service/cli.h"
+#include "service/tools/tool_values.h"
 
 namespace orvel {
 namespace {
 
 constexpr int kPollMs = 120;
 constexpr double kMinEdge = 200;
+
+// The finite number truncated toward zero, written as its exact integer whatever its size (no
+// wrap to 32 bits, no saturation), and never as "-0".
+std::string integerText(double value) {
+  char text[400];  // the largest double has 309 digits
+  std::snprintf(text, sizeof text, "%.0f", std::trunc(value) + 0.0);
+  return text;
+}
 
 std::string currentLine(Platform& system, const std::string& bundleId) {
   std::optional<RunningApp> app;
@@ -29,18 +38,16 @@ std::string currentLine(Platform& system, const std::string& bundleId) {
   if (!list) return "none";
   bool covered = false;
   for (const auto& record : *list) {
-    if (record.layer != 0 || !record.bounds) continue;
-    if (record.bounds->width < kMinEdge || record.bounds->height < kMinEdge) continue;
+    const Rect* bounds = readableBounds(record.bounds);  // infinite or NaN bounds count as unreadable
+    if (record.layer != 0 || !bounds) continue;
+    if (bounds->width < kMinEdge || bounds->height < kMinEdge) continue;
     if (record.ownerPid != app->pid) {
       covered = true;
       continue;
     }
     if (covered) return "hidden";
-    const Rect& b = *record.bounds;
-    char line[96];
-    std::snprintf(line, sizeof line, "%d %d %d %d", static_cast<int>(std::trunc(b.x)), static_cast<int>(std::trunc(b.y)),
-                  static_cast<int>(std::trunc(b.width)), static_cast<int>(std::trunc(b.height)));
-    return line;
+    return integerText(bounds->x) + " " + integerText(bounds->y) + " " + integerText(bounds->width) + " " +
+           integerText(bounds->height);
   }
   return "none";
 }

@@ -1,13 +1,20 @@
 // The helper program with a few extra commands that only tests need: a command that runs until it
-// is stopped, one that reports its time budget, and handlers that misbehave.
+// is stopped, one that reports its time budget, and handlers that misbehave (fail oddly, throw, or
+// return results that cannot be written).
 #include <chrono>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
+#include "job/end_process.h"
 #include "platform/sim/backend.h"
 #include "service/cli.h"
-#include "service/output.h"
+#include "job/job.h"
+#include "job/lines.h"
 #include "service/serve.h"
+#include "service/std_descriptors.h"
 
 namespace {
 namespace rj = rapidjson;
@@ -56,17 +63,54 @@ Result stepError(const rj::Value&, ErrorValue& err) {
   err = orvel::uiFail("element-stale", "gone", 3);
   return std::nullopt;
 }
+
+Result throwsError(const rj::Value&, ErrorValue&) { throw std::runtime_error("test failure"); }
+
+Result throwsBadAlloc(const rj::Value&, ErrorValue&) { throw std::bad_alloc(); }
+
+// Reads args.n as an integer without checking its kind: a string there trips RapidJSON's check.
+Result readsIntUnchecked(const rj::Value& args, ErrorValue&) {
+  rj::Document result(rj::kObjectType);
+  result.AddMember("n", args["n"].GetInt(), result.GetAllocator());
+  return result;
+}
+
+// A result holding a number JSON cannot express, as an app may report one.
+Result nanResult(const rj::Value&, ErrorValue&) {
+  rj::Document result(rj::kObjectType);
+  result.AddMember("width", std::numeric_limits<double>::quiet_NaN(), result.GetAllocator());
+  return result;
+}
+
+// A result holding a string that is not UTF-8.
+Result badTextResult(const rj::Value&, ErrorValue&) {
+  rj::Document result(rj::kObjectType);
+  result.AddMember("title", rj::Value("\xff\xfe", result.GetAllocator()), result.GetAllocator());
+  return result;
+}
+
+// An event that cannot be written, then an ordinary result.
+Result nanEvent(const rj::Value&, ErrorValue&) {
+  rj::Document event(rj::kObjectType);
+  event.AddMember("event", "test", event.GetAllocator());
+  event.AddMember("value", std::numeric_limits<double>::infinity(), event.GetAllocator());
+  orvel::writeLine(event);
+  return rj::Document(rj::kObjectType);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!orvel::reserveStandardDescriptors()) return 1;
   if (!orvel::sim::installDesktopFromEnvironment("serve-test-helper")) return 1;
   if (argc == 2 && std::strcmp(argv[1], "serve") == 0) {
     static const orvel::HandlerTable extra{
         {"test-until-stopped", untilStopped}, {"test-seconds-left", secondsLeft}, {"test-sleep", sleepFor},
         {"test-step", stepEvent},             {"test-nothing", nothing},          {"test-bare-error", bareError},
-        {"test-step-error", stepError},
+        {"test-step-error", stepError},       {"test-throw", throwsError},        {"test-bad-alloc", throwsBadAlloc},
+        {"test-int-unchecked", readsIntUnchecked}, {"test-nan", nanResult},     {"test-bad-text", badTextResult},
+        {"test-nan-event", nanEvent},
     };
     orvel::serveCommand(&extra);
   }
-  return orvel::runCommandLine(argc, argv);
+  orvel::endProcess(orvel::runCommandLine(argc, argv));
 }

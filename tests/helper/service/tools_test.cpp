@@ -126,6 +126,81 @@ TEST(Tools, FrontWindowSkipsWindowsThatAreNoOrdinaryFrontWindow) {
   EXPECT_EQ(tool({"front-window", "0"}, "{}").status, 5);
 }
 
+TEST(Tools, FrontWindowNeverPrintsACutOffLine) {
+  // A width read as infinity makes the bounds unreadable: that window is skipped like one without bounds.
+  struct Case {
+    const char* windows;
+    int status;
+    const char* windowId;  // the key that starts the line, "" for no line
+  };
+  const Case cases[] = {
+      {R"([{"number": 1, "owner": 14, "bounds": [0, 0, 1.7976931348623158e308, 500]},
+           {"number": 2, "owner": 14, "bounds": [0, 0, 300, 200]}])", 0, R"({"windowId":2,)"},
+      {R"([{"number": 1, "owner": 14, "bounds": [0, 0, 500, -1.7976931348623158e308]}])", 5, ""},
+      {R"([{"number": 1, "owner": 14, "bounds": [-1.7976931348623158e308, 0, 500, 500]}])", 5, ""},
+      {R"([{"number": 1, "owner": 14, "bounds": [1.5e300, -1.5e300, 1e300, 1e300]}])", 0, R"({"windowId":1,)"},
+  };
+  for (const Case& c : cases) {
+    std::string scene = std::string(R"({"apps": [{"pid": 14, "name": "Editor"}], "windows": )") + c.windows + "}";
+    ToolRun r = tool({"front-window", "0"}, scene);
+    EXPECT_EQ(r.status, c.status) << c.windows;
+    EXPECT_EQ(r.out.rfind(c.windowId, 0), 0u) << r.out;
+    if (!r.out.empty()) {
+      EXPECT_EQ(r.out.back(), '\n');
+      EXPECT_TRUE(parseJson(r.out).IsObject()) << r.out;
+    }
+  }
+}
+
+TEST(Tools, APidOutsideTheRangeOfProcessIdsExcludesNothing) {
+  const char* scene = R"({
+    "apps": [{"pid": 500, "name": "Front"}, {"pid": 14, "name": "Back"}],
+    "windows": [{"number": 1, "owner": 500, "bounds": [0, 0, 500, 500]},
+                {"number": 2, "owner": 14, "bounds": [0, 0, 500, 500]}]
+  })";
+  struct Case {
+    const char* pid;
+    int windowId;
+  };
+  const Case cases[] = {
+      {"500", 2},
+      {"4294967796", 1},            // 2^32 + 500
+      {"-4294966796", 1},           // -2^32 + 500
+      {"18446744073709552116", 1},  // 2^64 + 500
+      {"2147483648", 1},
+      {"14", 1},
+      {"not a pid", 1},
+  };
+  for (const Case& c : cases) {
+    auto record = parseJson(tool({"front-window", c.pid}, scene).out);
+    ASSERT_TRUE(record.IsObject()) << c.pid;
+    EXPECT_EQ(record["windowId"].GetInt(), c.windowId) << c.pid;
+  }
+}
+
+TEST(Tools, WatchWindowPrintsBoundsAsTheirExactTruncatedIntegers) {
+  struct Case {
+    const char* bounds;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"[3000000000, -3000000000, 5000000000, 300]", "3000000000 -3000000000 5000000000 300"},
+      {"[-0.5, -1.9, 200.9, 1e20]", "0 -1 200 100000000000000000000"},
+      {"[2147483647.5, -2147483648.5, 4294967296, 4294967295.9]", "2147483647 -2147483648 4294967296 4294967295"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string scene = dir.write("scene.json", std::string(R"({
+      "apps": [{"pid": 21, "name": "Watched", "bundleId": "com.example.watched"}],
+      "windows": [{"number": 1, "owner": 21, "bounds": [0, 0, 1.7976931348623158e308, 300]},
+                  {"number": 2, "owner": 21, "bounds": )") + c.bounds + "}]}");
+    ChildProcess watch(HELPER_PATH, {"watch-window", "com.example.watched"}, {"ORVEL_SIM_SCENE=" + scene});
+    EXPECT_EQ(watch.readLine(), c.line);  // the unreadable window in front is skipped
+    watch.closeInput();
+    EXPECT_EQ(watch.wait(), 0);
+  }
+}
+
 TEST(Tools, ScreenAccessTellsWhetherScreenRecordingIsGranted) {
   EXPECT_EQ(tool({"screen-access"}).out, "granted\n");
   EXPECT_EQ(tool({"screen-access"}, R"({"system": {"screenRecording": false}})").out, "denied\n");

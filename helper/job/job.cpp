@@ -1,0 +1,35 @@
+#include "job/job.h"
+
+#include <cmath>
+#include <limits>
+
+#include "job/job_state.h"
+#include "platform/platform.h"
+
+namespace orvel {
+
+JobState& jobState() {
+  static JobState* state = [] {
+    auto* s = new JobState;
+    s->exactId.store(std::numeric_limits<double>::quiet_NaN());
+    return s;
+  }();
+  return *state;
+}
+
+std::optional<std::string> jobInterrupt() {
+  JobState& state = jobState();
+  double id = state.exactId.load();
+  if (!std::isnan(id)) {  // NaN (no command) would compare equivalent to every id in the set
+    std::lock_guard<std::mutex> lock(state.cancelLock);
+    if (state.cancelled.count(id)) return "cancelled";
+  }
+  if (platform().mediaTime() > state.deadline.load()) return "timeout";
+  return std::nullopt;
+}
+
+double jobSecondsLeft() { return jobState().deadline.load() - platform().mediaTime(); }
+
+std::int64_t currentId() { return jobState().id.load(); }
+
+}  // namespace orvel

@@ -1,0 +1,69 @@
+#include "job/lines.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "job/end_process.h"
+#include "job/job.h"
+
+namespace orvel {
+namespace rj = rapidjson;
+
+namespace {
+bool writeAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+std::mutex& outLock() {
+  static std::mutex* lock = new std::mutex;  // never freed: threads may still write while the process ends
+  return *lock;
+}
+
+bool writeLine(const rj::Value& object) {
+  rj::StringBuffer buffer;
+  // Validating the encoding keeps every line valid UTF-8 even when a string (from an app, or a
+  // lone surrogate escape in a request) holds bytes that are not; such an object is not written.
+  rj::Writer<rj::StringBuffer, rj::UTF8<>, rj::UTF8<>, rj::CrtAllocator, rj::kWriteValidateEncodingFlag> writer(
+      buffer);
+  if (!object.Accept(writer)) return false;
+  buffer.Put('\n');
+  bool written;
+  {
+    std::lock_guard<std::mutex> lock(outLock());
+    written = writeAll(buffer.GetString(), buffer.GetSize());
+  }
+  if (!written) endProcess(0);
+  return true;
+}
+
+void emitStep(int step, const std::string& via) {
+  rj::Document event(rj::kObjectType);
+  auto& a = event.GetAllocator();
+  event.AddMember("event", "step", a);
+  event.AddMember("id", static_cast<std::int64_t>(currentId()), a);
+  event.AddMember("step", step, a);
+  event.AddMember("via", rj::Value(via.c_str(), static_cast<rj::SizeType>(via.size()), a), a);
+  writeLine(event);  // an event that cannot be written has no request waiting for it: dropped
+}
+
+void emitUserStop() {
+  rj::Document event(rj::kObjectType);
+  auto& a = event.GetAllocator();
+  event.AddMember("event", "user-stop", a);
+  event.AddMember("id", static_cast<std::int64_t>(currentId()), a);
+  writeLine(event);
+}
+
+}  // namespace orvel

@@ -1,0 +1,75 @@
+#include "service/request.h"
+
+namespace orvel {
+namespace rj = rapidjson;
+
+bool nestedDeeperThan(const char* text, std::size_t length, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;  // the escaped character cannot end the string
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::string withValidUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    unsigned char c = byte(0);
+    std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                                 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    bool valid = n > 0 && i + n <= text.size();
+    for (std::size_t k = 1; valid && k < n; ++k) valid = (byte(k) & 0xC0) == 0x80;
+    // Overlong forms, UTF-16 surrogates (ED A0..BF) and code points above U+10FFFF.
+    if (valid && n == 3) valid = !(c == 0xE0 && byte(1) < 0xA0) && !(c == 0xED && byte(1) >= 0xA0);
+    if (valid && n == 4) valid = !(c == 0xF0 && byte(1) < 0x90) && !(c == 0xF4 && byte(1) >= 0x90);
+    if (valid) {
+      out.append(text, i, n);
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<Request> parseRequest(const char* line, std::size_t length) {
+  if (nestedDeeperThan(line, length, kMaxRequestNesting)) return nullptr;
+  rj::Document json;
+  // A line that is not valid UTF-8 is not JSON text and is dropped like any other non-request.
+  // Escapes can still produce a lone low surrogate ("\udc00"), which the parser accepts; the
+  // command name is cleaned below, and the reply writer refuses any other such string.
+  json.Parse<rj::kParseIterativeFlag | rj::kParseValidateEncodingFlag>(line, length);
+  if (json.HasParseError() || !json.IsObject()) return nullptr;
+  auto id = json.FindMember("id");
+  auto cmd = json.FindMember("cmd");
+  if (id == json.MemberEnd() || !id->value.IsNumber()) return nullptr;
+  if (cmd == json.MemberEnd() || !cmd->value.IsString()) return nullptr;
+
+  auto request = std::make_unique<Request>();
+  request->id.CopyFrom(id->value, request->id.GetAllocator());
+  request->cmd = withValidUtf8(std::string(cmd->value.GetString(), cmd->value.GetStringLength()));
+  request->args.SetObject();
+  auto args = json.FindMember("args");
+  if (args != json.MemberEnd() && args->value.IsObject()) {
+    request->args.CopyFrom(args->value, request->args.GetAllocator());
+  }
+  auto timeout = json.FindMember("timeoutMs");
+  if (timeout != json.MemberEnd() && timeout->value.IsNumber()) request->timeoutMs = timeout->value.GetDouble();
+  return request;
+}
+
+}  // namespace orvel
