@@ -55,6 +55,7 @@ SimPlatform::Lookup SimPlatform::find(const ElementRef& ref, SimApp*& app, SimEl
   if (h->systemWide()) return Lookup::Illegal;
   app = desktop_.app(h->pid());
   if (!app || app->info.terminated) return Lookup::Invalid;
+  ++app->axCalls;
   auto it = app->elements.find(h->serial());
   if (it == app->elements.end()) return Lookup::Invalid;
   element = &it->second;
