@@ -17,14 +17,14 @@ rj::Value frameArray(const Rect& frame, rj::Document::AllocatorType& a) {
 }
 
 rj::Value windowEntry(const WindowRecord& record, const ElementRef& app, bool onScreen, bool trusted,
-                      rj::Document::AllocatorType& a) {
+                      Unanswered& unanswered, rj::Document::AllocatorType& a) {
   Platform& system = platform();
   Rect bounds = record.bounds.value_or(Rect{});
   std::string title;
   if (auto name = axString(record.name)) {
     title = *name;
   } else if (app && trusted) {
-    title = axString(axAttribute(axWindow(app, bounds), "AXTitle")).value_or("");
+    title = axString(axAttribute(axWindow(app, bounds, unanswered), "AXTitle", unanswered)).value_or("");
   }
   std::uint32_t display = 0;
   auto displays = system.cgGetDisplaysWithPoint(bounds.center(), 1);
@@ -45,6 +45,9 @@ Result cmdApps(const rj::Value& args, ErrorValue&) {
   std::vector<WindowRecord> onScreen = layerZeroWindows(kWindowListOnScreenOnly);
   std::vector<WindowRecord> all = layerZeroWindows(kWindowListAll);
   bool trusted = system.axIsProcessTrusted();
+  // An application that lets one call time out is not asked again during this command, so that
+  // its windows do not cost a messaging timeout each.
+  Unanswered unanswered;
 
   rj::Value apps(rj::kArrayType);
   for (const auto& app : system.runningApplications()) {
@@ -56,16 +59,16 @@ Result cmdApps(const rj::Value& args, ErrorValue&) {
     std::set<std::uint32_t> listed;
     for (const auto& record : onScreen) {
       if (record.ownerPid != app.pid) continue;
-      windows.PushBack(windowEntry(record, element, true, trusted, a), a);
+      windows.PushBack(windowEntry(record, element, true, trusted, unanswered, a), a);
       listed.insert(record.number.value_or(0));
     }
     // Windows off screen (minimized, on another space) only when the app's own tree lists them.
-    std::set<std::uint32_t> accessible = trusted ? axWindowNumbers(app.pid) : std::set<std::uint32_t>{};
+    std::set<std::uint32_t> accessible = trusted ? axWindowNumbers(app.pid, unanswered) : std::set<std::uint32_t>{};
     for (const auto& record : all) {
       if (record.ownerPid != app.pid) continue;
       std::uint32_t number = record.number.value_or(0);
       if (accessible.count(number) && !listed.count(number)) {
-        windows.PushBack(windowEntry(record, element, false, trusted, a), a);
+        windows.PushBack(windowEntry(record, element, false, trusted, unanswered, a), a);
       }
     }
     entry.AddMember("windows", windows, a);

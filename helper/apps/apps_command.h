@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "job/handler.h"
+#include "ax/readers.h"
 #include "platform/platform.h"
 
 namespace orvel {
@@ -14,8 +15,10 @@ namespace orvel {
 Result cmdApps(const rapidjson::Value& args, ErrorValue& err);
 
 rapidjson::Value frameArray(const Rect& frame, rapidjson::Document::AllocatorType& allocator);
+// One window of the list; a window the list gives no name reads its title from the application,
+// unless `unanswered` says the application already let a call time out during this command.
 rapidjson::Value windowEntry(const WindowRecord& record, const ElementRef& app, bool onScreen, bool trusted,
-                             rapidjson::Document::AllocatorType& allocator);
+                             Unanswered& unanswered, rapidjson::Document::AllocatorType& allocator);
 
 struct InstalledApp {
   std::string name;

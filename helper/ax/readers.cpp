@@ -2,16 +2,56 @@
 
 namespace orvel {
 
-Value axAttribute(const ElementRef& element, const std::string& attribute) {
+bool Unanswered::skips(const ElementRef& element) const {
+  pid_t pid = 0;
+  return !pids_.empty() && element && platform().axGetPid(element, pid) == kAXErrorSuccess && pids_.count(pid);
+}
+
+void Unanswered::note(const ElementRef& element, AXError result) {
+  pid_t pid = 0;
+  if (result == kAXErrorCannotComplete && platform().axGetPid(element, pid) == kAXErrorSuccess) pids_.insert(pid);
+}
+
+namespace {
+// The readers below with an optional memory of applications that did not answer.
+Value attributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
   Value value;
-  if (!element || platform().axCopyAttributeValue(element, attribute, value) != kAXErrorSuccess) return Value();
-  return value;
+  if (!element || (unanswered && unanswered->skips(element))) return Value();
+  AXError result = platform().axCopyAttributeValue(element, attribute, value);
+  if (unanswered) unanswered->note(element, result);
+  return result == kAXErrorSuccess ? value : Value();
+}
+
+ElementRef elementAttributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
+  Value value = attributeOf(element, attribute, unanswered);
+  const ElementRef* ref = value.asElement();
+  return ref ? *ref : ElementRef();
+}
+
+bool frameOf(const ElementRef& element, Rect& frame, Unanswered* unanswered) {
+  Value position = attributeOf(element, "AXPosition", unanswered);
+  const Point* p = position.asPoint();
+  if (!p) return false;
+  Value size = attributeOf(element, "AXSize", unanswered);
+  const Size* s = size.asSize();
+  if (!s) return false;
+  frame = Rect{p->x, p->y, s->width, s->height};
+  return true;
+}
+}  // namespace
+
+Value axAttribute(const ElementRef& element, const std::string& attribute) {
+  return attributeOf(element, attribute, nullptr);
+}
+Value axAttribute(const ElementRef& element, const std::string& attribute, Unanswered& unanswered) {
+  return attributeOf(element, attribute, &unanswered);
 }
 
 ElementRef axElementAttribute(const ElementRef& element, const std::string& attribute) {
-  Value value = axAttribute(element, attribute);
-  const ElementRef* ref = value.asElement();
-  return ref ? *ref : ElementRef();
+  return elementAttributeOf(element, attribute, nullptr);
+}
+ElementRef axElementAttribute(const ElementRef& element, const std::string& attribute, Unanswered& unanswered) {
+  return elementAttributeOf(element, attribute, &unanswered);
 }
 
 std::optional<std::string> axString(const Value& value) {
@@ -20,18 +60,15 @@ std::optional<std::string> axString(const Value& value) {
   return *s;
 }
 
-bool axFrame(const ElementRef& element, Rect& frame) {
-  Value position = axAttribute(element, "AXPosition");
-  const Point* p = position.asPoint();
-  if (!p) return false;
-  Value size = axAttribute(element, "AXSize");
-  const Size* s = size.asSize();
-  if (!s) return false;
-  frame = Rect{p->x, p->y, s->width, s->height};
-  return true;
+bool axFrame(const ElementRef& element, Rect& frame) { return frameOf(element, frame, nullptr); }
+bool axFrame(const ElementRef& element, Rect& frame, Unanswered& unanswered) {
+  return frameOf(element, frame, &unanswered);
 }
 
 std::optional<std::string> axRole(const ElementRef& element) { return axString(axAttribute(element, "AXRole")); }
+std::optional<std::string> axRole(const ElementRef& element, Unanswered& unanswered) {
+  return axString(axAttribute(element, "AXRole", unanswered));
+}
 
 ValueList childrenOf(const ElementRef& element) {
   Value children = axAttribute(element, "AXChildren");

@@ -6,22 +6,43 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace orvel {
 
+// The applications that did not answer in time during one command. A call to an application that
+// does not answer waits out the whole messaging timeout, so a command that reads many things from
+// one application makes one of these and passes it to the readers: once a call has timed out
+// (kAXErrorCannotComplete), later reads of that application's elements give their empty result at
+// once for the rest of the command. Scoped to one command and used on its thread only; not shared.
+class Unanswered {
+ public:
+  // Whether the element's application already let a call time out.
+  bool skips(const ElementRef& element) const;
+  // Remembers the element's application when `result` says it did not answer in time.
+  void note(const ElementRef& element, AXError result);
+
+ private:
+  std::set<pid_t> pids_;
+};
+
 // The attribute's value; null when it cannot be read.
 Value axAttribute(const ElementRef& element, const std::string& attribute);
+Value axAttribute(const ElementRef& element, const std::string& attribute, Unanswered& unanswered);
 // The attribute when it holds an element; an empty reference otherwise.
 ElementRef axElementAttribute(const ElementRef& element, const std::string& attribute);
+ElementRef axElementAttribute(const ElementRef& element, const std::string& attribute, Unanswered& unanswered);
 
 // The value itself when it is a string of at least one character.
 std::optional<std::string> axString(const Value& value);
 // "AXPosition" and then "AXSize" as one frame; false when either is missing or ill-typed.
 bool axFrame(const ElementRef& element, Rect& frame);
+bool axFrame(const ElementRef& element, Rect& frame, Unanswered& unanswered);
 std::optional<std::string> axRole(const ElementRef& element);
+std::optional<std::string> axRole(const ElementRef& element, Unanswered& unanswered);
 // "AXChildren" when it is a list (its entries unfiltered), else an empty list.
 ValueList childrenOf(const ElementRef& element);
 // "AXTitle" when present, else the empty string.

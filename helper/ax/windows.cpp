@@ -22,9 +22,15 @@ std::uint32_t axWindowNumber(const ElementRef& element) {
   return number;
 }
 
-std::set<std::uint32_t> axWindowNumbers(pid_t pid) {
+namespace {
+// The readers below with an optional memory of applications that did not answer.
+Value attributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
+  return unanswered ? axAttribute(element, attribute, *unanswered) : axAttribute(element, attribute);
+}
+
+std::set<std::uint32_t> windowNumbersOf(pid_t pid, Unanswered* unanswered) {
   std::set<std::uint32_t> numbers;
-  Value windows = axAttribute(platform().axCreateApplication(pid), "AXWindows");
+  Value windows = attributeOf(platform().axCreateApplication(pid), "AXWindows", unanswered);
   if (const ValueList* list = windows.asList()) {
     for (const Value& entry : *list) {
       if (const ElementRef* window = entry.asElement()) {
@@ -35,18 +41,29 @@ std::set<std::uint32_t> axWindowNumbers(pid_t pid) {
   return numbers;
 }
 
-ElementRef axWindow(const ElementRef& app, const Rect& frame) {
-  Value windows = axAttribute(app, "AXWindows");
+ElementRef windowByFrame(const ElementRef& app, const Rect& frame, Unanswered* unanswered) {
+  Value windows = attributeOf(app, "AXWindows", unanswered);
   if (const ValueList* list = windows.asList()) {
     for (const Value& entry : *list) {
       const ElementRef* window = entry.asElement();
       Rect candidate;
-      if (window && axFrame(*window, candidate) && framesMatch(candidate, frame)) return *window;
+      bool framed = window && (unanswered ? axFrame(*window, candidate, *unanswered) : axFrame(*window, candidate));
+      if (framed && framesMatch(candidate, frame)) return *window;
     }
   }
-  ElementRef main = axElementAttribute(app, "AXMainWindow");
-  if (main && axRole(main) == "AXWindow") return main;
+  Value mainValue = attributeOf(app, "AXMainWindow", unanswered);
+  const ElementRef* main = mainValue.asElement();
+  if (main && *main && axString(attributeOf(*main, "AXRole", unanswered)) == "AXWindow") return *main;
   return {};
+}
+}  // namespace
+
+std::set<std::uint32_t> axWindowNumbers(pid_t pid) { return windowNumbersOf(pid, nullptr); }
+std::set<std::uint32_t> axWindowNumbers(pid_t pid, Unanswered& unanswered) { return windowNumbersOf(pid, &unanswered); }
+
+ElementRef axWindow(const ElementRef& app, const Rect& frame) { return windowByFrame(app, frame, nullptr); }
+ElementRef axWindow(const ElementRef& app, const Rect& frame, Unanswered& unanswered) {
+  return windowByFrame(app, frame, &unanswered);
 }
 
 ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowNumber) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "ax/readers.h"
 #include "platform/platform.h"
 
 namespace orvel {
@@ -21,8 +22,10 @@ bool framesMatch(const Rect& a, const Rect& b);
 std::uint32_t axWindowNumber(const ElementRef& element);
 // The numbers of every accessibility window of the process, leaving out 0.
 std::set<std::uint32_t> axWindowNumbers(pid_t pid);
+std::set<std::uint32_t> axWindowNumbers(pid_t pid, Unanswered& unanswered);
 // The application's window whose frame matches, else its main window when that is a window.
 ElementRef axWindow(const ElementRef& app, const Rect& frame);
+ElementRef axWindow(const ElementRef& app, const Rect& frame, Unanswered& unanswered);
 // The window with that number (0: the focused, main or first window). A number owned by another
 // process never resolves.
 ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowNumber);

@@ -46,6 +46,15 @@ void RunLoop::detachSource() {
   if (sources_ > 0) --sources_;
 }
 
+namespace {
+// Runs a task and destroys it before the caller takes the loop's lock again: what the task holds
+// (an observer, say) may detach itself from this loop when it goes.
+void runAndDrop(RunLoop::Task task) {
+  task();
+  task = nullptr;
+}
+}  // namespace
+
 bool RunLoop::runPending(std::unique_lock<std::mutex>& lock) {
   bool ran = false;
   auto now = Clock::now();
@@ -62,7 +71,7 @@ bool RunLoop::runPending(std::unique_lock<std::mutex>& lock) {
       timers_.erase(timer);
     }
     lock.unlock();
-    task();
+    runAndDrop(std::move(task));
     lock.lock();
     ran = true;
   }
@@ -70,7 +79,7 @@ bool RunLoop::runPending(std::unique_lock<std::mutex>& lock) {
     Task task = std::move(tasks_.front());
     tasks_.pop_front();
     lock.unlock();
-    task();
+    runAndDrop(std::move(task));
     lock.lock();
     ran = true;
   }

@@ -5,12 +5,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include "platform/sim/json_text.h"
 #include "platform/sim/scene_loader.h"
 #include "platform/sim/scene_writer.h"
 #include "platform/sim/sim_element.h"
@@ -21,18 +21,12 @@ namespace rj = rapidjson;
 
 namespace {
 
-std::string serialize(const rj::Value& v) {
-  rj::StringBuffer buffer;
-  rj::Writer<rj::StringBuffer> writer(buffer);
-  v.Accept(writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
-}
-
 std::string failure(const std::string& message) {
   rj::Document reply(rj::kObjectType);
-  reply.AddMember("ok", false, reply.GetAllocator());
-  reply.AddMember("error", rj::Value(message.c_str(), reply.GetAllocator()), reply.GetAllocator());
-  return serialize(reply);
+  auto& a = reply.GetAllocator();
+  reply.AddMember("ok", false, a);
+  reply.AddMember("error", rj::Value(message.data(), static_cast<rj::SizeType>(message.size()), a), a);
+  return jsonText(reply);
 }
 
 const std::string kOk = "{\"ok\":true}";
@@ -64,18 +58,34 @@ std::string findElement(SimApp& app, const rj::Value& cmd, const char* key, std:
     return "";
   }
   if (!id->IsString()) return std::string("\"") + key + "\" must be an element id";
-  auto it = app.ids.find(id->GetString());
-  if (it == app.ids.end()) return std::string("no element \"") + id->GetString() + "\" in that app";
+  auto it = app.ids.find(jsonString(*id));
+  if (it == app.ids.end()) return "no element \"" + jsonString(*id) + "\" in that app";
   serial = it->second;
   return "";
 }
 
+// Removes the element and its descendants, children before their parent. A loop with a stack of
+// its own, since trees may be thousands of elements deep.
 void removeSubtree(SimApp& app, std::uint64_t serial, Notices& notices) {
-  SimElement& e = app.elements[serial];
-  for (auto child : std::vector<std::uint64_t>(e.children)) removeSubtree(app, child, notices);
-  notices.push_back({app.info.pid, serial, "AXUIElementDestroyed"});
-  app.ids.erase(e.id);
-  app.elements.erase(serial);
+  std::vector<std::pair<std::uint64_t, bool>> todo{{serial, false}};  // (element, its children are done)
+  while (!todo.empty()) {
+    auto [s, childrenDone] = todo.back();
+    auto it = app.elements.find(s);
+    if (it == app.elements.end()) {
+      todo.pop_back();
+      continue;
+    }
+    if (!childrenDone) {
+      todo.back().second = true;
+      const auto& children = it->second.children;
+      for (auto child = children.rbegin(); child != children.rend(); ++child) todo.emplace_back(*child, false);
+      continue;
+    }
+    todo.pop_back();
+    notices.push_back({app.info.pid, s, "AXUIElementDestroyed"});
+    app.ids.erase(it->second.id);
+    app.elements.erase(it);
+  }
 }
 
 std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices& notices) {
@@ -85,8 +95,8 @@ std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices&
   if (auto e = findElement(*app, cmd, "element", serial); !e.empty()) return e;
   const rj::Value* attr = member(cmd, "attr");
   if (!attr || !attr->IsString()) return "\"attr\" must be an attribute name";
-  SimElement& element = app->elements[serial];
-  std::string name = attr->GetString();
+  SimElement& element = app->elements.at(serial);  // findElement gave an element that exists
+  std::string name = jsonString(*attr);
   if (remove) {
     element.attrs.erase(name);
   } else {
@@ -95,6 +105,7 @@ std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices&
     std::string what;
     pid_t pid = app->info.pid;
     auto value = valueFromJson(*json, [app, pid](const std::string& id) -> std::optional<ElementRef> {
+      if (id.empty()) return simElement(pid, 0);  // an element that no longer exists
       auto it = app->ids.find(id);
       if (it == app->ids.end()) return std::nullopt;
       return simElement(pid, it->second);
@@ -115,7 +126,7 @@ std::string addElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   if (auto e = findElement(*app, cmd, "parent", parent); !e.empty()) return e;
   const rj::Value* element = member(cmd, "element");
   if (!element) return "\"element\" is missing";
-  std::size_t index = app->elements[parent].children.size();
+  std::size_t index = app->elements.at(parent).children.size();
   if (const rj::Value* at = member(cmd, "index")) {
     if (!at->IsUint()) return "\"index\" must be a position";
     index = std::min<std::size_t>(at->GetUint(), index);
@@ -125,10 +136,11 @@ std::string addElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   std::string error;
   if (!loadElementInto(*element, d, copy, parent, index, error)) return error;
   *app = std::move(copy);
-  std::uint64_t added = app->elements[parent].children[index];
+  std::uint64_t added = app->elements.at(parent).children[index];
   notices.push_back({app->info.pid, added, "AXCreated"});
-  auto role = app->elements[added].attrs.find("AXRole");
-  if (role != app->elements[added].attrs.end() && role->second.asString() && *role->second.asString() == "AXWindow") {
+  const ValueDict& attrs = app->elements.at(added).attrs;
+  auto role = attrs.find("AXRole");
+  if (role != attrs.end() && role->second.asString() && *role->second.asString() == "AXWindow") {
     notices.push_back({app->info.pid, added, "AXWindowCreated"});
   }
   return "";
@@ -141,7 +153,7 @@ std::string removeElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   if (!member(cmd, "element")) return "\"element\" is missing";
   if (auto e = findElement(*app, cmd, "element", serial); !e.empty()) return e;
   if (serial == app->root) return "the application element cannot be removed; remove the app";
-  auto& siblings = app->elements[app->elements[serial].parent].children;
+  auto& siblings = app->elements.at(app->elements.at(serial).parent).children;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), serial), siblings.end());
   removeSubtree(*app, serial, notices);
   return "";
@@ -151,8 +163,12 @@ std::string setFields(const rj::Value& cmd, rj::Value& target, rj::Document::All
   const rj::Value* set = member(cmd, "set");
   if (!set || !set->IsObject()) return "\"set\" must be an object of fields";
   for (auto& m : set->GetObject()) {
+    // Copying recurses, so a value too deep to be a field is refused before it is copied.
+    if (!nestedWithin(m.value, kMaxValueNesting)) {
+      return "set." + jsonString(m.name) + ": nested deeper than " + std::to_string(kMaxValueNesting) + " levels";
+    }
     rj::Value key(m.name, a), value(m.value, a);
-    target.RemoveMember(m.name.GetString());
+    target.RemoveMember(m.name);
     target.AddMember(key, value, a);
   }
   return "";
@@ -229,7 +245,7 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
   if (!set || !set->IsObject()) return "\"set\" must be an object of fields";
   // Check every field before changing any, so that a bad command changes nothing.
   for (auto& m : set->GetObject()) {
-    std::string key = m.name.GetString();
+    std::string key = jsonString(m.name);
     bool flag = key == "active" || key == "hidden" || key == "terminated" || key == "answering";
     if (flag && !m.value.IsBool()) return "set." + key + ": expected true or false";
     if (key == "name" && !m.value.IsString() && !m.value.IsNull()) return "set.name: expected a string or null";
@@ -240,7 +256,7 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
     if (!flag && key != "name" && key != "policy") return "set." + key + ": unknown field";
   }
   for (auto& m : set->GetObject()) {
-    std::string key = m.name.GetString();
+    std::string key = jsonString(m.name);
     if (key == "active") {
       if (m.value.GetBool()) for (auto& other : d.apps) other.info.active = false;
       app->info.active = m.value.GetBool();
@@ -249,10 +265,10 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
     if (key == "terminated") app->info.terminated = m.value.GetBool();
     if (key == "answering") app->answering = m.value.GetBool();
     if (key == "name") {
-      if (m.value.IsNull()) app->info.localizedName.reset(); else app->info.localizedName = m.value.GetString();
+      if (m.value.IsNull()) app->info.localizedName.reset(); else app->info.localizedName = jsonString(m.value);
     }
     if (key == "policy") {
-      std::string p = m.value.GetString();
+      std::string p = jsonString(m.value);
       app->info.activationPolicy = p == "regular"     ? ActivationPolicy::Regular
                                    : p == "accessory" ? ActivationPolicy::Accessory
                                                       : ActivationPolicy::Prohibited;
@@ -265,11 +281,11 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
 
 std::string controlCommand(SimPlatform& sim, const std::string& line) {
   rj::Document cmd;
-  cmd.Parse(line.c_str(), line.size());
+  parseJsonText(line, cmd);
   if (cmd.HasParseError() || !cmd.IsObject()) return failure("not a JSON object");
   const rj::Value* nameValue = member(cmd, "cmd");
   if (!nameValue || !nameValue->IsString()) return failure("\"cmd\" must name a command");
-  std::string name = nameValue->GetString();
+  std::string name = jsonString(*nameValue);
   double now = sim.absoluteTime();
 
   if (name == "dump") {
@@ -278,7 +294,7 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
     sim.withDesktop([&](Desktop& d) { sceneToJson(d, now, scene, reply.GetAllocator()); });
     reply.AddMember("ok", true, reply.GetAllocator());
     reply.AddMember("scene", scene, reply.GetAllocator());
-    return serialize(reply);
+    return jsonText(reply);
   }
 
   Notices notices;
@@ -363,6 +379,12 @@ bool startControlChannel(SimPlatform& sim, const std::string& path, std::string&
       int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
+        // Out of descriptors (or memory) for now: the waiting connection stays queued, so pause
+        // and try again rather than stop listening for good.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          continue;
+        }
         return;
       }
       std::thread(serveClient, std::ref(sim), client).detach();

@@ -4,6 +4,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "platform/sim/json_text.h"
 #include "platform/sim/sim_element.h"
 #include "platform/sim/value_json.h"
 
@@ -21,22 +22,64 @@ std::map<std::string, std::set<std::string>> defaultLibraries() {
 
 namespace {
 
+// The places of the elements of one tree, each linked to its parent's: a place is spelt out
+// (apps[0].ax.children[2].children[0]) only when a fault names it, which keeps loading a deep
+// tree linear in its size.
+class ElementPlaces {
+ public:
+  explicit ElementPlaces(std::string root) : root_(std::move(root)) { nodes_.push_back({0, 0}); }
+  static constexpr std::size_t kRoot = 0;
+  std::size_t child(std::size_t parent, rj::SizeType index) {
+    nodes_.push_back({parent, index});
+    return nodes_.size() - 1;
+  }
+  std::string path(std::size_t node) const {
+    std::vector<rj::SizeType> indexes;
+    for (; node != kRoot; node = nodes_[node].parent) indexes.push_back(nodes_[node].index);
+    std::string out = root_;
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) out += ".children[" + std::to_string(*it) + "]";
+    return out;
+  }
+
+ private:
+  struct Node {
+    std::size_t parent;
+    rj::SizeType index;
+  };
+  std::string root_;
+  std::vector<Node> nodes_;
+};
+
+// Where a JSON value lies in the scene: a fixed text, or an element's place spelt out on demand.
+class Place {
+ public:
+  Place(std::string text) : text_(std::move(text)) {}  // NOLINT: a plain path reads as a place
+  Place(const char* text) : text_(text) {}             // NOLINT
+  Place(const ElementPlaces& places, std::size_t node) : places_(&places), node_(node) {}
+  std::string str() const { return places_ ? places_->path(node_) : text_; }
+
+ private:
+  std::string text_;
+  const ElementPlaces* places_ = nullptr;
+  std::size_t node_ = 0;
+};
+
 // Walks one JSON object, remembering where it is so that every fault names its place.
 class Fields {
  public:
-  Fields(const rj::Value& object, std::string path, std::string& error)
-      : object_(object), path_(std::move(path)), error_(error) {}
+  Fields(const rj::Value& object, Place place, std::string& error)
+      : object_(object), place_(std::move(place)), error_(error) {}
 
   bool isObject() {
     if (object_.IsObject()) return true;
-    return fail(path_, "expected an object");
+    return fail(place_.str(), "expected an object");
   }
   // Rejects keys outside the list, so that a misspelt key is an error rather than ignored.
   bool only(std::initializer_list<const char*> allowed) {
     for (auto& m : object_.GetObject()) {
       bool known = false;
       for (const char* k : allowed) known = known || m.name == k;
-      if (!known) return fail(at(m.name.GetString()), "unknown key");
+      if (!known) return fail(at(jsonString(m.name)), "unknown key");
     }
     return true;
   }
@@ -44,7 +87,10 @@ class Fields {
     auto it = object_.FindMember(key);
     return it == object_.MemberEnd() ? nullptr : &it->value;
   }
-  std::string at(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+  std::string at(const std::string& key) const {
+    std::string path = place_.str();
+    return path.empty() ? key : path + "." + key;
+  }
 
   bool boolean(const char* key, bool& out) {
     const rj::Value* v = find(key);
@@ -72,7 +118,7 @@ class Fields {
     const rj::Value* v = find(key);
     if (!v) return true;
     if (!v->IsString()) return fail(at(key), "expected a string");
-    out = v->GetString();
+    out = jsonString(*v);
     return true;
   }
   // A string that may also be null (absent on the platform).
@@ -84,7 +130,7 @@ class Fields {
       return true;
     }
     if (!v->IsString()) return fail(at(key), "expected a string or null");
-    out = v->GetString();
+    out = jsonString(*v);
     return true;
   }
   bool rect(const char* key, std::optional<Rect>& out) {
@@ -102,7 +148,7 @@ class Fields {
     out.clear();
     for (auto& s : v->GetArray()) {
       if (!s.IsString()) return fail(at(key), "expected an array of strings");
-      out.emplace_back(s.GetString());
+      out.push_back(jsonString(s));
     }
     return true;
   }
@@ -114,7 +160,7 @@ class Fields {
 
  private:
   const rj::Value& object_;
-  std::string path_;
+  Place place_;
   std::string& error_;
 };
 
@@ -155,48 +201,73 @@ constexpr Shortcut kBoolShortcuts[] = {
     {"minimized", "AXMinimized"},
 };
 
+// One element read by the first pass, for the second to fill in.
+struct Declared {
+  const rj::Value* json;
+  std::uint64_t serial;
+  std::size_t place;
+};
+
 // First pass: makes the element and its descendants, so that references can name any of them.
-bool declareElement(const rj::Value& json, const std::string& path, Desktop& desktop, SimApp& app,
-                    std::uint64_t parent, std::size_t index, std::uint64_t& serial, std::string& error) {
-  Fields f(json, path, error);
-  if (!f.isObject()) return false;
-  serial = desktop.nextSerial++;
-  SimElement element;
-  element.parent = parent;
-  if (!f.text("id", element.id)) return false;
-  if (element.id.empty()) element.id = "e" + std::to_string(serial);
-  if (app.ids.count(element.id)) return f.fail(f.at("id"), "another element of this app has the id \"" + element.id + "\"");
-  app.ids[element.id] = serial;
-  if (parent) {
-    auto& siblings = app.elements[parent].children;
-    siblings.insert(siblings.begin() + static_cast<long>(std::min(index, siblings.size())), serial);
-  }
-  app.elements.emplace(serial, std::move(element));
-  if (const rj::Value* children = f.find("children")) {
-    if (!children->IsArray()) return f.fail(f.at("children"), "expected an array of elements");
-    for (rj::SizeType i = 0; i < children->Size(); ++i) {
-      std::uint64_t child = 0;
-      if (!declareElement((*children)[i], f.at("children") + "[" + std::to_string(i) + "]", desktop, app, serial,
-                          i, child, error)) {
-        return false;
+// A loop with a stack of its own rather than recursion, so that deep trees cannot overflow the
+// thread's stack; `depth` is the number of ancestors the element gets. Elements are numbered in
+// tree order (an element before its children, children in order), which names generated ids.
+bool declareTree(const rj::Value& json, ElementPlaces& places, Desktop& desktop, SimApp& app, std::uint64_t parent,
+                 std::size_t index, std::size_t depth, std::vector<Declared>& declared, std::string& error) {
+  struct Todo {
+    const rj::Value* json;
+    std::uint64_t parent;
+    std::size_t index;
+    std::size_t depth;
+    std::size_t place;
+  };
+  std::vector<Todo> todo{{&json, parent, index, depth, ElementPlaces::kRoot}};
+  while (!todo.empty()) {
+    Todo next = todo.back();
+    todo.pop_back();
+    Fields f(*next.json, Place(places, next.place), error);
+    if (next.depth > kMaxElementDepth) {
+      return f.fail(places.path(next.place), "elements nested deeper than " + std::to_string(kMaxElementDepth));
+    }
+    if (!f.isObject()) return false;
+    std::uint64_t serial = desktop.nextSerial++;
+    SimElement element;
+    element.parent = next.parent;
+    if (!f.text("id", element.id)) return false;
+    if (element.id.empty()) element.id = "e" + std::to_string(serial);
+    if (app.ids.count(element.id)) {
+      return f.fail(f.at("id"), "another element of this app has the id \"" + element.id + "\"");
+    }
+    app.ids[element.id] = serial;
+    if (next.parent) {
+      auto& siblings = app.elements.at(next.parent).children;
+      siblings.insert(siblings.begin() + static_cast<long>(std::min(next.index, siblings.size())), serial);
+    }
+    app.elements.emplace(serial, std::move(element));
+    if (next.parent == 0) app.root = serial;
+    declared.push_back({next.json, serial, next.place});
+    if (const rj::Value* children = f.find("children")) {
+      if (!children->IsArray()) return f.fail(f.at("children"), "expected an array of elements");
+      for (rj::SizeType i = children->Size(); i-- > 0;) {
+        todo.push_back({&(*children)[i], serial, i, next.depth + 1, places.child(next.place, i)});
       }
     }
   }
   return true;
 }
 
-// Second pass: fills in attributes, actions and settable attributes.
-bool fillElement(const rj::Value& json, const std::string& path, SimApp& app, std::uint64_t serial,
-                 std::string& error) {
-  Fields f(json, path, error);
+// Second pass: fills in attributes, actions and settable attributes of one element.
+bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t serial, std::string& error) {
+  Fields f(json, std::move(place), error);
   if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
                "settable", "children"})) {
     return false;
   }
-  SimElement& element = app.elements[serial];
+  SimElement& element = app.elements.at(serial);
   pid_t pid = app.info.pid;
   RefResolver resolve = [&app, pid](const std::string& id) -> std::optional<ElementRef> {
+    if (id.empty()) return simElement(pid, 0);  // an element that no longer exists: no element has serial 0
     auto it = app.ids.find(id);
     if (it == app.ids.end()) return std::nullopt;
     return simElement(pid, it->second);
@@ -235,20 +306,24 @@ bool fillElement(const rj::Value& json, const std::string& path, SimApp& app, st
     for (auto& m : attrs->GetObject()) {
       std::string what;
       auto value = valueFromJson(m.value, resolve, what);
-      if (!value) return f.fail(f.at("attrs") + "." + m.name.GetString(), what);
-      element.attrs[m.name.GetString()] = *value;
+      if (!value) return f.fail(f.at("attrs") + "." + jsonString(m.name), what);
+      element.attrs[jsonString(m.name)] = *value;
     }
   }
   std::vector<std::string> settable;
   if (!f.strings("actions", element.actions) || !f.strings("settable", settable)) return false;
   element.settable.insert(settable.begin(), settable.end());
-  if (const rj::Value* children = f.find("children")) {
-    for (rj::SizeType i = 0; i < children->Size(); ++i) {
-      if (!fillElement((*children)[i], f.at("children") + "[" + std::to_string(i) + "]", app,
-                       element.children[i], error)) {
-        return false;
-      }
-    }
+  return true;
+}
+
+// Loads an element tree under `parent` (0: as the application element) in both passes.
+bool loadTree(const rj::Value& json, const std::string& path, Desktop& desktop, SimApp& app, std::uint64_t parent,
+              std::size_t index, std::size_t depth, std::string& error) {
+  ElementPlaces places(path);
+  std::vector<Declared> declared;
+  if (!declareTree(json, places, desktop, app, parent, index, depth, declared, error)) return false;
+  for (const Declared& d : declared) {
+    if (!fillElement(*d.json, Place(places, d.place), app, d.serial, error)) return false;
   }
   return true;
 }
@@ -262,7 +337,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   SimApp app;
   const rj::Value* pid = f.find("pid");
   if (!pid) return f.fail(f.at("pid"), "missing");
-  if (pid->IsString() && std::string(pid->GetString()) == "parent") {
+  if (pid->IsString() && jsonString(*pid) == "parent") {
     app.info.pid = getppid();  // the desktop app that started the helper
   } else if (pid->IsInt() && pid->GetInt() > 0) {
     app.info.pid = pid->GetInt();
@@ -292,12 +367,8 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   const rj::Value& root = ax ? *ax : kEmptyObject;
   desktop.apps.push_back(std::move(app));
   SimApp& added = desktop.apps.back();
-  std::string rootPath = f.at("ax");
-  if (!declareElement(root, rootPath, desktop, added, 0, 0, added.root, error) ||
-      !fillElement(root, rootPath, added, added.root, error)) {
-    return false;
-  }
-  ValueDict& attrs = added.elements[added.root].attrs;
+  if (!loadTree(root, f.at("ax"), desktop, added, 0, 0, 0, error)) return false;
+  ValueDict& attrs = added.elements.at(added.root).attrs;
   attrs.try_emplace("AXRole", Value::string("AXApplication"));
   if (added.info.localizedName) attrs.try_emplace("AXTitle", Value::string(*added.info.localizedName));
   return true;
@@ -310,7 +381,7 @@ bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, 
     return false;
   }
   const rj::Value* owner = f.find("owner");
-  if (owner && owner->IsString() && std::string(owner->GetString()) == "parent") {
+  if (owner && owner->IsString() && jsonString(*owner) == "parent") {
     w.owner = getppid();
   } else if (!f.integer("owner", w.owner, true)) {
     return false;
@@ -373,14 +444,25 @@ bool loadBundle(const rj::Value& json, const std::string& path, SimBundle& b, st
     const rj::Value* dict = f.find(key);
     if (!dict) continue;
     if (!dict->IsObject()) return f.fail(f.at(key), "expected an object");
-    Value plist = plistFromJson(*dict);
-    (std::string(key) == "info" ? b.info : b.localizedInfo) = *plist.asDictionary();
+    std::string what;
+    auto plist = plistFromJson(*dict, what);
+    if (!plist) return f.fail(f.at(key), what);
+    (std::string(key) == "info" ? b.info : b.localizedInfo) = *plist->asDictionary();
   }
   if (const rj::Value* strings = f.find("strings")) {
     if (!strings->IsObject()) return f.fail(f.at("strings"), "expected an object of localizations");
-    for (auto& m : strings->GetObject()) b.strings[m.name.GetString()] = plistFromJson(m.value);
+    for (auto& m : strings->GetObject()) {
+      std::string what;
+      auto table = plistFromJson(m.value, what);
+      if (!table) return f.fail(f.at("strings") + "." + jsonString(m.name), what);
+      b.strings[jsonString(m.name)] = std::move(*table);
+    }
   }
-  if (const rj::Value* loctable = f.find("loctable")) b.loctable = plistFromJson(*loctable);
+  if (const rj::Value* loctable = f.find("loctable")) {
+    std::string what;
+    b.loctable = plistFromJson(*loctable, what);
+    if (!b.loctable) return f.fail(f.at("loctable"), what);
+  }
   if (!b.bundleId) {
     auto id = b.info.find("CFBundleIdentifier");
     if (id != b.info.end() && id->second.asString()) b.bundleId = *id->second.asString();
@@ -430,22 +512,26 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   if (const rj::Value* automation = f.find("automation")) {
     if (!automation->IsObject()) return f.fail(f.at("automation"), "expected an object of bundle ids");
     for (auto& m : automation->GetObject()) {
-      std::string state = m.value.IsString() ? m.value.GetString() : "";
+      std::string state = m.value.IsString() ? jsonString(m.value) : "";
       if (state != "granted" && state != "denied" && state != "undetermined") {
-        return f.fail(f.at("automation") + "." + m.name.GetString(),
+        return f.fail(f.at("automation") + "." + jsonString(m.name),
                       "expected \"granted\", \"denied\" or \"undetermined\"");
       }
-      s.automation[m.name.GetString()] = state;
+      s.automation[jsonString(m.name)] = state;
     }
   }
   if (const rj::Value* libs = f.find("libraries")) {
     if (!libs->IsObject()) return f.fail(f.at("libraries"), "expected an object of library paths");
     s.libraries.clear();
     for (auto& m : libs->GetObject()) {
-      std::vector<std::string> symbols;
-      Fields lf(*libs, f.at("libraries"), error);
-      if (!lf.strings(m.name.GetString(), symbols)) return false;
-      s.libraries[m.name.GetString()] = {symbols.begin(), symbols.end()};
+      std::set<std::string> symbols;
+      bool listed = m.value.IsArray();
+      for (rj::SizeType i = 0; listed && i < m.value.Size(); ++i) {
+        listed = m.value[i].IsString();
+        if (listed) symbols.insert(jsonString(m.value[i]));
+      }
+      if (!listed) return f.fail(f.at("libraries") + "." + jsonString(m.name), "expected an array of strings");
+      s.libraries[jsonString(m.name)] = std::move(symbols);
     }
   }
   return true;
@@ -464,9 +550,12 @@ bool loadWindow(const rj::Value& json, SimWindow& out, std::string& error) {
 
 bool loadElementInto(const rj::Value& json, Desktop& desktop, SimApp& app, std::uint64_t parent, std::size_t index,
                      std::string& error) {
-  std::uint64_t serial = 0;
-  if (!declareElement(json, "element", desktop, app, parent, index, serial, error)) return false;
-  return fillElement(json, "element", app, serial, error);
+  std::size_t depth = 1;  // the new element's ancestors: the parent and the parent's
+  for (auto it = app.elements.find(parent); it != app.elements.end() && it->second.parent;
+       it = app.elements.find(it->second.parent)) {
+    ++depth;
+  }
+  return loadTree(json, "element", desktop, app, parent, index, depth, error);
 }
 
 bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string& error) {
@@ -528,8 +617,8 @@ bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string
     if (!bundles->IsObject()) return f.fail("bundles", "expected an object of bundle paths");
     for (auto& m : bundles->GetObject()) {
       SimBundle bundle;
-      if (!loadBundle(m.value, std::string("bundles.") + m.name.GetString(), bundle, error)) return false;
-      d.bundles[m.name.GetString()] = std::move(bundle);
+      if (!loadBundle(m.value, "bundles." + jsonString(m.name), bundle, error)) return false;
+      d.bundles[jsonString(m.name)] = std::move(bundle);
     }
   }
   if (!ok) return false;
@@ -545,7 +634,7 @@ bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string
 
 bool loadScene(std::string_view text, double now, Desktop& out, std::string& error) {
   rj::Document doc;
-  doc.Parse(text.data(), text.size());
+  parseJsonText(text, doc);
   if (doc.HasParseError()) {
     std::size_t offset = doc.GetErrorOffset();
     std::size_t line = 1, column = 1;

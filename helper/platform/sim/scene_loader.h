@@ -11,13 +11,20 @@
 
 namespace orvel::sim {
 
+// How deep elements may nest: the application element has depth 0, its children 1, and so on.
+// A deeper element is refused (naming its place), like any other fault of a scene. Elements are
+// loaded, written and walked without recursion, so this bounds memory and the size of a dump,
+// not the stack; attribute values have a bound of their own (kMaxValueNesting).
+inline constexpr std::size_t kMaxElementDepth = 10000;
+
 // Parses and loads scene text. `now` is the absolute time the scene's relative facts count from.
 bool loadScene(std::string_view text, double now, Desktop& out, std::string& error);
 
 // Loads a parsed scene.
 bool loadSceneJson(const rapidjson::Value& scene, double now, Desktop& out, std::string& error);
 
-// Parts used by the control channel to add things to a running desktop.
+// Parts used by the control channel to add things to a running desktop. loadElementInto counts
+// the parent's ancestors towards kMaxElementDepth.
 bool loadApp(const rapidjson::Value& json, double now, Desktop& desktop, std::string& error);
 bool loadWindow(const rapidjson::Value& json, SimWindow& out, std::string& error);
 bool loadElementInto(const rapidjson::Value& json, Desktop& desktop, SimApp& app, std::uint64_t parent,

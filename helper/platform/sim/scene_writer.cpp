@@ -14,49 +14,73 @@ void rectArray(const Rect& r, rj::Value& out, Allocator& a) {
   out.PushBack(r.x, a).PushBack(r.y, a).PushBack(r.width, a).PushBack(r.height, a);
 }
 
+// A JSON string with the whole of `s`, NULs included.
+rj::Value text(const std::string& s, Allocator& a) { return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), a); }
+
 void optionalString(rj::Value& object, const char* key, const std::optional<std::string>& s, Allocator& a) {
   rj::Value v;
-  if (s) v.SetString(s->c_str(), a);
+  if (s) v = text(*s, a);
   object.AddMember(rj::StringRef(key), v, a);
 }
 
-void elementToJson(const SimApp& app, std::uint64_t serial, rj::Value& out, Allocator& a) {
-  const SimElement& e = app.elements.at(serial);
-  RefNamer name = [&app](const ElementRef& ref) -> std::optional<std::string> {
-    const SimElementHandle* h = simHandle(ref);
-    if (!h) return std::nullopt;
-    auto it = app.elements.find(h->serial());
-    if (it == app.elements.end()) return std::nullopt;
-    return it->second.id;
-  };
+// One element without its children.
+void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& out, Allocator& a) {
   out.SetObject();
-  out.AddMember("id", rj::Value(e.id.c_str(), a), a);
+  out.AddMember("id", text(e.id, a), a);
   if (e.windowNumber) out.AddMember("windowNumber", e.windowNumber, a);
   rj::Value attrs(rj::kObjectType);
   for (const auto& [key, value] : e.attrs) {
     rj::Value v;
     valueToJson(value, name, v, a);
-    attrs.AddMember(rj::Value(key.c_str(), a), v, a);
+    attrs.AddMember(text(key, a), v, a);
   }
   out.AddMember("attrs", attrs, a);
   if (!e.actions.empty()) {
     rj::Value actions(rj::kArrayType);
-    for (const auto& action : e.actions) actions.PushBack(rj::Value(action.c_str(), a), a);
+    for (const auto& action : e.actions) actions.PushBack(text(action, a), a);
     out.AddMember("actions", actions, a);
   }
   if (!e.settable.empty()) {
     rj::Value settable(rj::kArrayType);
-    for (const auto& attr : e.settable) settable.PushBack(rj::Value(attr.c_str(), a), a);
+    for (const auto& attr : e.settable) settable.PushBack(text(attr, a), a);
     out.AddMember("settable", settable, a);
   }
-  if (!e.children.empty()) {
-    rj::Value children(rj::kArrayType);
-    for (auto child : e.children) {
-      rj::Value c;
-      elementToJson(app, child, c, a);
-      children.PushBack(c, a);
+}
+
+// The application's element tree. A loop rather than recursion, since trees may be thousands of
+// elements deep: each element's children are first added as empty objects, which stay in place
+// (their array is not changed again) while they are filled in.
+void elementTreeToJson(const SimApp& app, rj::Value& out, Allocator& a) {
+  RefNamer name = [&app](const ElementRef& ref) -> std::optional<std::string> {
+    const SimElementHandle* h = simHandle(ref);
+    if (!h || h->pid() != app.info.pid) return std::nullopt;
+    auto it = app.elements.find(h->serial());
+    if (it == app.elements.end()) return std::nullopt;  // gone: written as a null reference
+    return it->second.id;
+  };
+  std::vector<std::pair<const SimElement*, rj::Value*>> todo;
+  auto root = app.elements.find(app.root);
+  if (root == app.elements.end()) {
+    out.SetObject();
+    return;
+  }
+  todo.emplace_back(&root->second, &out);
+  while (!todo.empty()) {
+    auto [element, target] = todo.back();
+    todo.pop_back();
+    elementFieldsToJson(*element, name, *target, a);
+    std::vector<const SimElement*> children;
+    for (auto serial : element->children) {
+      auto it = app.elements.find(serial);
+      if (it != app.elements.end()) children.push_back(&it->second);
     }
-    out.AddMember("children", children, a);
+    if (children.empty()) continue;
+    rj::Value list(rj::kArrayType);
+    list.Reserve(static_cast<rj::SizeType>(children.size()), a);
+    for (std::size_t i = 0; i < children.size(); ++i) list.PushBack(rj::Value(rj::kObjectType), a);
+    target->AddMember("children", list, a);
+    rj::Value& placed = (*target)["children"];
+    for (std::size_t i = children.size(); i-- > 0;) todo.emplace_back(children[i], &placed[static_cast<rj::SizeType>(i)]);
   }
 }
 
@@ -75,7 +99,7 @@ void windowToJson(const SimWindow& w, rj::Value& out, Allocator& a) {
   out.SetObject();
   out.AddMember("number", w.number, a);
   out.AddMember("owner", w.owner, a);
-  if (w.ownerName) out.AddMember("ownerName", rj::Value(w.ownerName->c_str(), a), a);
+  if (w.ownerName) out.AddMember("ownerName", text(*w.ownerName, a), a);
   out.AddMember("layer", static_cast<int64_t>(w.layer), a);
   rj::Value bounds;
   if (w.bounds) rectArray(*w.bounds, bounds, a);
@@ -92,7 +116,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   rj::Value system(rj::kObjectType);
   std::string os = std::to_string(d.system.os.major) + "." + std::to_string(d.system.os.minor);
   if (d.system.os.patch) os += "." + std::to_string(d.system.os.patch);
-  system.AddMember("os", rj::Value(os.c_str(), a), a);
+  system.AddMember("os", text(os, a), a);
   system.AddMember("accessibility", d.system.accessibility, a);
   system.AddMember("screenRecording", d.system.screenRecording, a);
   rj::Value session;
@@ -111,20 +135,20 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   rj::Value libraries(rj::kObjectType);
   for (const auto& [path, symbols] : d.system.libraries) {
     rj::Value list(rj::kArrayType);
-    for (const auto& s : symbols) list.PushBack(rj::Value(s.c_str(), a), a);
-    libraries.AddMember(rj::Value(path.c_str(), a), list, a);
+    for (const auto& s : symbols) list.PushBack(text(s, a), a);
+    libraries.AddMember(text(path, a), list, a);
   }
   system.AddMember("libraries", libraries, a);
   rj::Value languages(rj::kArrayType);
-  for (const auto& l : d.system.languages) languages.PushBack(rj::Value(l.c_str(), a), a);
+  for (const auto& l : d.system.languages) languages.PushBack(text(l, a), a);
   system.AddMember("languages", languages, a);
-  system.AddMember("home", rj::Value(d.system.home.c_str(), a), a);
+  system.AddMember("home", text(d.system.home, a), a);
   rj::Value automation(rj::kObjectType);
   for (const auto& [bundleId, state] : d.system.automation) {
-    automation.AddMember(rj::Value(bundleId.c_str(), a), rj::Value(state.c_str(), a), a);
+    automation.AddMember(text(bundleId, a), text(state, a), a);
   }
   system.AddMember("automation", automation, a);
-  if (d.system.defaultBrowser) system.AddMember("defaultBrowser", rj::Value(d.system.defaultBrowser->c_str(), a), a);
+  if (d.system.defaultBrowser) system.AddMember("defaultBrowser", text(*d.system.defaultBrowser, a), a);
   out.AddMember("system", system, a);
 
   rj::Value displays(rj::kArrayType);
@@ -158,10 +182,10 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     entry.AddMember("hidden", app.info.hidden, a);
     entry.AddMember("terminated", app.info.terminated, a);
     entry.AddMember("answering", app.answering, a);
-    if (app.executable) entry.AddMember("executable", rj::Value(app.executable->c_str(), a), a);
+    if (app.executable) entry.AddMember("executable", text(*app.executable, a), a);
     if (app.listedAt > now) entry.AddMember("listedAfterMs", (app.listedAt - now) * 1000, a);
     rj::Value ax;
-    elementToJson(app, app.root, ax, a);
+    elementTreeToJson(app, ax, a);
     entry.AddMember("ax", ax, a);
     apps.PushBack(entry, a);
   }
@@ -178,20 +202,20 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   rj::Value bundles(rj::kObjectType);
   for (const auto& [path, b] : d.bundles) {
     rj::Value entry(rj::kObjectType), info, localizedInfo, strings(rj::kObjectType);
-    if (b.bundleId) entry.AddMember("bundleId", rj::Value(b.bundleId->c_str(), a), a);
+    if (b.bundleId) entry.AddMember("bundleId", text(*b.bundleId, a), a);
     plistToJson(Value::dictionary(b.info), info, a);
     entry.AddMember("info", info, a);
     plistToJson(Value::dictionary(b.localizedInfo), localizedInfo, a);
     entry.AddMember("localizedInfo", localizedInfo, a);
     rj::Value localizations(rj::kArrayType), frameworks(rj::kArrayType);
-    for (const auto& l : b.localizations) localizations.PushBack(rj::Value(l.c_str(), a), a);
-    for (const auto& fw : b.frameworks) frameworks.PushBack(rj::Value(fw.c_str(), a), a);
+    for (const auto& l : b.localizations) localizations.PushBack(text(l, a), a);
+    for (const auto& fw : b.frameworks) frameworks.PushBack(text(fw, a), a);
     entry.AddMember("localizations", localizations, a);
     entry.AddMember("frameworks", frameworks, a);
     for (const auto& [loc, table] : b.strings) {
       rj::Value t;
       plistToJson(table, t, a);
-      strings.AddMember(rj::Value(loc.c_str(), a), t, a);
+      strings.AddMember(text(loc, a), t, a);
     }
     entry.AddMember("strings", strings, a);
     if (b.loctable) {
@@ -199,16 +223,16 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
       plistToJson(*b.loctable, t, a);
       entry.AddMember("loctable", t, a);
     }
-    if (b.displayName) entry.AddMember("displayName", rj::Value(b.displayName->c_str(), a), a);
-    bundles.AddMember(rj::Value(path.c_str(), a), entry, a);
+    if (b.displayName) entry.AddMember("displayName", text(*b.displayName, a), a);
+    bundles.AddMember(text(path, a), entry, a);
   }
   out.AddMember("bundles", bundles, a);
   rj::Value folders(rj::kArrayType), processes(rj::kArrayType), quits(rj::kArrayType);
-  for (const auto& f : d.folders) folders.PushBack(rj::Value(f.c_str(), a), a);
+  for (const auto& f : d.folders) folders.PushBack(text(f, a), a);
   for (const auto& p : d.processes) {
     rj::Value entry(rj::kObjectType);
     entry.AddMember("pid", p.pid, a);
-    entry.AddMember("path", rj::Value(p.path.c_str(), a), a);
+    entry.AddMember("path", text(p.path, a), a);
     processes.PushBack(entry, a);
   }
   for (pid_t pid : d.quitRequests) quits.PushBack(pid, a);

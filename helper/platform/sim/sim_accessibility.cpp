@@ -8,6 +8,13 @@
 namespace orvel::sim {
 
 struct SimPlatform::Observer final : AXObserver {
+  // Dropping the last reference takes the observer off its run loop, so that a loop does not go
+  // on waiting for an observer nobody holds. No other reference exists by then, so `loop` needs
+  // no lock here.
+  ~Observer() override {
+    if (loop) loop->detachSource();
+  }
+
   pid_t pid = 0;
   AXObserverCallback callback;
   std::set<std::pair<std::uint64_t, std::string>> registrations;  // (element serial, notification)
@@ -22,9 +29,22 @@ ValueList refs(pid_t pid, const std::vector<std::uint64_t>& serials) {
   return list;
 }
 
-bool hasRole(const SimElement& e, std::string_view role) {
-  auto it = e.attrs.find("AXRole");
-  return it != e.attrs.end() && it->second.asString() && *it->second.asString() == role;
+bool hasRole(const SimElement* e, std::string_view role) {
+  if (!e) return false;
+  auto it = e->attrs.find("AXRole");
+  return it != e->attrs.end() && it->second.asString() && *it->second.asString() == role;
+}
+
+// The element with that serial, or null; reading never makes one.
+const SimElement* elementOf(const SimApp& app, std::uint64_t serial) {
+  auto it = app.elements.find(serial);
+  return it == app.elements.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::uint64_t>& childrenOf(const SimApp& app, std::uint64_t serial) {
+  static const std::vector<std::uint64_t> kNone;
+  const SimElement* e = elementOf(app, serial);
+  return e ? e->children : kNone;
 }
 }  // namespace
 
@@ -35,6 +55,7 @@ SimPlatform::Lookup SimPlatform::find(const ElementRef& ref, SimApp*& app, SimEl
   if (h->systemWide()) return Lookup::Illegal;
   app = desktop_.app(h->pid());
   if (!app || app->info.terminated) return Lookup::Invalid;
+  ++app->axCalls;
   auto it = app->elements.find(h->serial());
   if (it == app->elements.end()) return Lookup::Invalid;
   element = &it->second;
@@ -83,8 +104,8 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
   bool isApp = serial == app.root;
   auto windowsOfApp = [&] {
     std::vector<std::uint64_t> windows;
-    for (auto child : app.elements[app.root].children) {
-      if (hasRole(app.elements[child], "AXWindow")) windows.push_back(child);
+    for (auto child : childrenOf(app, app.root)) {
+      if (hasRole(elementOf(app, child), "AXWindow")) windows.push_back(child);
     }
     return windows;
   };
@@ -104,8 +125,9 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
     return kAXErrorSuccess;
   }
   if (name == "AXWindow" || name == "AXTopLevelUIElement") {
-    for (std::uint64_t s = serial; s; s = app.elements[s].parent) {
-      if (hasRole(app.elements[s], "AXWindow")) {
+    std::uint64_t s = serial;
+    for (const SimElement* e = &element; e; s = e->parent, e = s ? elementOf(app, s) : nullptr) {
+      if (hasRole(e, "AXWindow")) {
         out = Value::element(simElement(pid, s));
         return kAXErrorSuccess;
       }
@@ -118,7 +140,7 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
   }
   if (isApp && name == "AXMenuBar") {
     for (auto child : element.children) {
-      if (hasRole(app.elements[child], "AXMenuBar")) {
+      if (hasRole(elementOf(app, child), "AXMenuBar")) {
         out = Value::element(simElement(pid, child));
         return kAXErrorSuccess;
       }
@@ -127,8 +149,9 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
   }
   if (isApp && (name == "AXFocusedWindow" || name == "AXMainWindow")) {
     for (auto w : windowsOfApp()) {
-      auto minimized = app.elements[w].attrs.find("AXMinimized");
-      if (minimized != app.elements[w].attrs.end() && minimized->second.truthy()) continue;
+      const ValueDict& attrs = elementOf(app, w)->attrs;  // windowsOfApp lists only elements that exist
+      auto minimized = attrs.find("AXMinimized");
+      if (minimized != attrs.end() && minimized->second.truthy()) continue;
       out = Value::element(simElement(pid, w));
       return kAXErrorSuccess;
     }
@@ -140,13 +163,14 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
     while (!stack.empty()) {
       std::uint64_t s = stack.back();
       stack.pop_back();
-      SimElement& e = app.elements[s];
-      auto focused = e.attrs.find("AXFocused");
-      if (s != app.root && focused != e.attrs.end() && focused->second.truthy()) {
+      const SimElement* e = elementOf(app, s);
+      if (!e) continue;
+      auto focused = e->attrs.find("AXFocused");
+      if (s != app.root && focused != e->attrs.end() && focused->second.truthy()) {
         out = Value::element(simElement(pid, s));
         return kAXErrorSuccess;
       }
-      for (auto it = e.children.rbegin(); it != e.children.rend(); ++it) stack.push_back(*it);
+      for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(*it);
     }
     return kAXErrorNoValue;
   }
@@ -282,13 +306,18 @@ AXError SimPlatform::axIsAttributeSettable(const ElementRef& ref, const std::str
 }
 
 std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p) {
-  // Later siblings lie on top of earlier ones.
-  SimElement& e = app.elements[serial];
-  for (auto it = e.children.rbegin(); it != e.children.rend(); ++it) {
-    auto frame = frameOf(app.elements[*it]);
-    if (frame && frame->contains(p)) return deepestAt(app, *it, p);
+  // Later siblings lie on top of earlier ones. A loop, not recursion: trees may be thousands deep.
+  for (;;) {
+    std::uint64_t next = 0;
+    const auto& children = childrenOf(app, serial);
+    for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
+      const SimElement* child = elementOf(app, *it);
+      auto frame = child ? frameOf(*child) : std::nullopt;
+      if (frame && frame->contains(p)) next = *it;
+    }
+    if (!next) return serial;
+    serial = next;
   }
-  return serial;
 }
 
 ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
@@ -297,8 +326,9 @@ ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
     if (onlyPid && w.owner != onlyPid) continue;
     SimApp* app = desktop_.app(w.owner);
     if (!app || app->info.terminated) return {};
-    for (auto child : app->elements[app->root].children) {
-      if (app->elements[child].windowNumber == w.number) {
+    for (auto child : childrenOf(*app, app->root)) {
+      const SimElement* e = elementOf(*app, child);
+      if (e && e->windowNumber == w.number) {
         return simElement(app->info.pid, deepestAt(*app, child, p));
       }
     }
@@ -357,6 +387,10 @@ AXError SimPlatform::axObserverCreate(pid_t pid, AXObserverCallback callback, AX
   auto observer = std::make_shared<Observer>();
   observer->pid = pid;
   observer->callback = std::move(callback);
+  // Held weakly: the caller's reference is what keeps an observer alive.
+  observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                  [](const std::weak_ptr<Observer>& o) { return o.expired(); }),
+                   observers_.end());
   observers_.push_back(observer);
   out = observer;
   return kAXErrorSuccess;
@@ -387,17 +421,18 @@ void SimPlatform::axObserverRemoveFromCurrentRunLoop(const AXObserverRef& ref) {
   if (!observer) return;
   std::lock_guard<std::mutex> lock(simLock_);
   if (!observer->loop) return;
+  // The observer keeps its registrations: added to a run loop again, it is notified again.
   observer->loop->detachSource();
   observer->loop.reset();
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 void SimPlatform::notify(pid_t pid, std::uint64_t serial, const std::string& notification) {
   std::lock_guard<std::mutex> lock(simLock_);
   SimApp* app = desktop_.app(pid);
   if (!app) return;
-  for (auto& observer : observers_) {
-    if (observer->pid != pid || !observer->loop) continue;
+  for (auto& weakObserver : observers_) {
+    auto observer = weakObserver.lock();
+    if (!observer || observer->pid != pid || !observer->loop) continue;
     // Registered on the element itself or on the application element, which hears about all.
     if (!observer->registrations.count({serial, notification}) &&
         !observer->registrations.count({app->root, notification})) {

@@ -14,7 +14,19 @@ SimPlatform::~SimPlatform() = default;
 
 std::vector<PostedEvent> SimPlatform::postedEvents() {
   std::lock_guard<std::mutex> lock(simLock_);
-  return posted_;
+  return {posted_.begin(), posted_.end()};
+}
+
+std::vector<PostedEvent> SimPlatform::takePostedEvents() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  std::vector<PostedEvent> taken(posted_.begin(), posted_.end());
+  posted_.clear();
+  return taken;
+}
+
+void SimPlatform::record(PostedEvent event) {
+  if (posted_.size() >= kPostedEventLimit) posted_.pop_front();
+  posted_.push_back(std::move(event));
 }
 
 // ---- System facts -----------------------------------------------------------------------------
@@ -240,7 +252,7 @@ Rect SimPlatform::mainDisplayBounds() {
 void SimPlatform::cgEventPost(const InputEvent& event) {
   double now = absoluteTime();
   std::lock_guard<std::mutex> lock(simLock_);
-  posted_.push_back({PostedEvent::Route::HIDTap, 0, event});
+  record({PostedEvent::Route::HIDTap, 0, event});
   desktop_.system.lastInputTime = now;  // device-level events count as input
   if (event.type == EventType::MouseMoved || event.type == EventType::LeftMouseDown ||
       event.type == EventType::LeftMouseUp || event.type == EventType::LeftMouseDragged ||
@@ -251,12 +263,12 @@ void SimPlatform::cgEventPost(const InputEvent& event) {
 
 void SimPlatform::cgEventPostToPid(pid_t pid, const InputEvent& event) {
   std::lock_guard<std::mutex> lock(simLock_);
-  posted_.push_back({PostedEvent::Route::ToPid, pid, event});
+  record({PostedEvent::Route::ToPid, pid, event});
 }
 
 void SimPlatform::slEventPostToPid(pid_t pid, const InputEvent& event) {
   std::lock_guard<std::mutex> lock(simLock_);
-  posted_.push_back({PostedEvent::Route::SkyLightToPid, pid, event});
+  record({PostedEvent::Route::SkyLightToPid, pid, event});
 }
 
 Point SimPlatform::cgPointerLocation() { return withDesktop([this](Desktop&) { return pointer_; }); }

@@ -4,6 +4,7 @@
 // device level count as input, and so on.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,7 +36,11 @@ class SimPlatform final : public Platform {
   }
   // Tells observers of `pid` that `notification` happened to the element.
   void notify(pid_t pid, std::uint64_t serial, const std::string& notification);
+  // The events posted so far, oldest first: only the last kPostedEventLimit are kept, so that a
+  // long run does not grow without end. takePostedEvents also forgets them.
+  static constexpr std::size_t kPostedEventLimit = 10000;
   std::vector<PostedEvent> postedEvents();
+  std::vector<PostedEvent> takePostedEvents();
 
   // Platform
   OSVersion osVersion() override;
@@ -165,11 +170,13 @@ class SimPlatform final : public Platform {
   std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
   ElementRef elementAt(Point p, pid_t onlyPid);
   Rect mainDisplayBounds();
+  // Keeps a posted event, dropping the oldest beyond the limit; the lock must be held.
+  void record(PostedEvent event);
 
   std::mutex simLock_;  // guards desktop_ and every other member; never held while waiting
   Desktop desktop_;
-  std::vector<std::shared_ptr<Observer>> observers_;
-  std::vector<PostedEvent> posted_;
+  std::vector<std::weak_ptr<Observer>> observers_;  // the callers own them; dropped ones expire
+  std::deque<PostedEvent> posted_;
   Point pointer_{200, 200};
   std::vector<PasteboardItem> pasteboard_;
   long pasteboardChanges_ = 0;

@@ -1,7 +1,20 @@
 #include "platform/sim/value_json.h"
 
+#include "platform/sim/json_text.h"
+
 namespace orvel::sim {
 namespace rj = rapidjson;
+
+namespace {
+const std::string kTooDeep = "nested deeper than " + std::to_string(kMaxValueNesting) + " levels";
+
+rj::Value text(const std::string& s, rj::Document::AllocatorType& a) {
+  return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), a);
+}
+
+std::optional<Value> valueAt(const rj::Value& json, const RefResolver& resolve, std::size_t depth,
+                             std::string& error);
+}  // namespace
 
 bool numbersFromJson(const rj::Value& json, std::size_t count, double* out) {
   if (!json.IsArray() || json.Size() != count) return false;
@@ -13,15 +26,26 @@ bool numbersFromJson(const rj::Value& json, std::size_t count, double* out) {
 }
 
 std::optional<Value> valueFromJson(const rj::Value& json, const RefResolver& resolve, std::string& error) {
+  return valueAt(json, resolve, 0, error);
+}
+
+namespace {
+// `depth`: how many lists and dictionaries enclose this value.
+std::optional<Value> valueAt(const rj::Value& json, const RefResolver& resolve, std::size_t depth,
+                             std::string& error) {
   if (json.IsNull()) return Value();
-  if (json.IsString()) return Value::string(std::string(json.GetString(), json.GetStringLength()));
+  if (json.IsString()) return Value::string(jsonString(json));
   if (json.IsBool()) return Value::boolean(json.GetBool());
   if (json.IsInt64()) return Value::integer(json.GetInt64());
   if (json.IsNumber()) return Value::real(json.GetDouble());
   if (json.IsArray()) {
+    if (depth >= kMaxValueNesting) {
+      error = kTooDeep;
+      return std::nullopt;
+    }
     ValueList list;
     for (auto& entry : json.GetArray()) {
-      auto value = valueFromJson(entry, resolve, error);
+      auto value = valueAt(entry, resolve, depth + 1, error);
       if (!value) return std::nullopt;
       list.push_back(std::move(*value));
     }
@@ -32,7 +56,7 @@ std::optional<Value> valueFromJson(const rj::Value& json, const RefResolver& res
     return std::nullopt;
   }
   const auto& member = *json.MemberBegin();
-  std::string kind = member.name.GetString();
+  std::string kind = jsonString(member.name);
   const rj::Value& body = member.value;
   double n[4];
   if (kind == "point" && numbersFromJson(body, 2, n)) return Value::point({n[0], n[1]});
@@ -41,23 +65,28 @@ std::optional<Value> valueFromJson(const rj::Value& json, const RefResolver& res
   if (kind == "range" && numbersFromJson(body, 2, n)) {
     return Value::range({static_cast<long>(n[0]), static_cast<long>(n[1])});
   }
-  if (kind == "url" && body.IsString()) return Value::url(body.GetString());
-  if (kind == "rich" && body.IsString()) return Value::richText(body.GetString());
+  if (kind == "url" && body.IsString()) return Value::url(jsonString(body));
+  if (kind == "rich" && body.IsString()) return Value::richText(jsonString(body));
   if (kind == "error" && body.IsInt()) return Value::error(body.GetInt());
-  if (kind == "ref" && body.IsString()) {
-    auto ref = resolve(body.GetString());
+  if (kind == "ref" && (body.IsString() || body.IsNull())) {
+    std::string id = body.IsNull() ? std::string() : jsonString(body);
+    auto ref = body.IsNull() || !id.empty() ? resolve(id) : std::nullopt;
     if (!ref) {
-      error = std::string("no element with id \"") + body.GetString() + "\"";
+      error = "no element with id \"" + id + "\"";
       return std::nullopt;
     }
     return Value::element(*ref);
   }
   if (kind == "dict" && body.IsObject()) {
+    if (depth >= kMaxValueNesting) {
+      error = kTooDeep;
+      return std::nullopt;
+    }
     ValueDict dict;
     for (auto& entry : body.GetObject()) {
-      auto value = valueFromJson(entry.value, resolve, error);
+      auto value = valueAt(entry.value, resolve, depth + 1, error);
       if (!value) return std::nullopt;
-      dict.emplace(entry.name.GetString(), std::move(*value));
+      dict.emplace(jsonString(entry.name), std::move(*value));
     }
     return Value::dictionary(std::move(dict));
   }
@@ -65,19 +94,29 @@ std::optional<Value> valueFromJson(const rj::Value& json, const RefResolver& res
   return std::nullopt;
 }
 
-Value plistFromJson(const rj::Value& json) {
+Value plistAt(const rj::Value& json) {
   if (json.IsObject()) {
     ValueDict dict;
-    for (auto& m : json.GetObject()) dict.emplace(m.name.GetString(), plistFromJson(m.value));
+    for (auto& m : json.GetObject()) dict.emplace(jsonString(m.name), plistAt(m.value));
     return Value::dictionary(std::move(dict));
   }
   if (json.IsArray()) {
     ValueList list;
-    for (auto& entry : json.GetArray()) list.push_back(plistFromJson(entry));
+    for (auto& entry : json.GetArray()) list.push_back(plistAt(entry));
     return Value::list(std::move(list));
   }
   std::string unused;
-  return valueFromJson(json, [](const std::string&) { return std::nullopt; }, unused).value_or(Value());
+  return valueAt(json, [](const std::string&) { return std::nullopt; }, 0, unused).value_or(Value());
+}
+}  // namespace
+
+std::optional<Value> plistFromJson(const rj::Value& json, std::string& error) {
+  // Checked once up front, so the conversion below recurses at most this deep.
+  if (!nestedWithin(json, kMaxValueNesting)) {
+    error = kTooDeep;
+    return std::nullopt;
+  }
+  return plistAt(json);
 }
 
 void plistToJson(const Value& value, rj::Value& out, rj::Document::AllocatorType& a) {
@@ -86,7 +125,7 @@ void plistToJson(const Value& value, rj::Value& out, rj::Document::AllocatorType
     for (const auto& [key, entry] : *dict) {
       rj::Value item;
       plistToJson(entry, item, a);
-      out.AddMember(rj::Value(key.c_str(), a), item, a);
+      out.AddMember(text(key, a), item, a);
     }
   } else if (const ValueList* list = value.asList()) {
     out.SetArray();
@@ -116,7 +155,7 @@ void valueToJson(const Value& value, const RefNamer& name, rj::Value& out, rj::D
   rj::Value body;
   switch (value.kind()) {
     case Value::Kind::Null: out.SetNull(); return;
-    case Value::Kind::String: out.SetString(value.asString()->c_str(), a); return;
+    case Value::Kind::String: out = text(*value.asString(), a); return;
     case Value::Kind::Boolean: out.SetBool(value.truthy()); return;
     case Value::Kind::Number: {
       Number n = value.asNumber();
@@ -138,14 +177,15 @@ void valueToJson(const Value& value, const RefNamer& name, rj::Value& out, rj::D
       numbers(body, {static_cast<double>(value.asRange()->location), static_cast<double>(value.asRange()->length)},
               a);
       return tagged("range", std::move(body), out, a);
-    case Value::Kind::Url: body.SetString(value.asUrl()->c_str(), a); return tagged("url", std::move(body), out, a);
+    case Value::Kind::Url: body = text(*value.asUrl(), a); return tagged("url", std::move(body), out, a);
     case Value::Kind::RichText:
-      body.SetString(value.asRichText()->c_str(), a);
+      body = text(*value.asRichText(), a);
       return tagged("rich", std::move(body), out, a);
     case Value::Kind::Error: body.SetInt(value.errorCode()); return tagged("error", std::move(body), out, a);
     case Value::Kind::Element: {
+      // An element that is gone is written as null, which reads back as such an element.
       auto id = name(*value.asElement());
-      if (id) body.SetString(id->c_str(), a);
+      if (id) body = text(*id, a);
       return tagged("ref", std::move(body), out, a);
     }
     case Value::Kind::List:
@@ -161,7 +201,7 @@ void valueToJson(const Value& value, const RefNamer& name, rj::Value& out, rj::D
       for (const auto& [key, entry] : *value.asDictionary()) {
         rj::Value item;
         valueToJson(entry, name, item, a);
-        body.AddMember(rj::Value(key.c_str(), a), item, a);
+        body.AddMember(text(key, a), item, a);
       }
       return tagged("dict", std::move(body), out, a);
   }

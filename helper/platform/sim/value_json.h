@@ -1,7 +1,10 @@
 // Attribute values in scene JSON and back. Plain JSON strings, numbers, booleans, null and arrays
 // stand for themselves; typed values are one-key objects: {"point":[x,y]}, {"size":[w,h]},
 // {"rect":[x,y,w,h]}, {"range":[location,length]}, {"url":"..."}, {"rich":"..."},
-// {"ref":"element id"}, {"error":code}, {"dict":{...}}.
+// {"ref":"element id"}, {"error":code}, {"dict":{...}}. {"ref":null} is an element that no longer
+// exists, so that a dump that holds such a reference still loads.
+// Lists and dictionaries nest at most kMaxValueNesting deep: deeper values are refused when read,
+// which also bounds the recursion of every later copy, comparison or write of them.
 #pragma once
 
 #include <sys/types.h>
@@ -17,7 +20,10 @@
 
 namespace orvel::sim {
 
-// Turns an element id of the scene into a reference; nullopt when the id is unknown.
+inline constexpr std::size_t kMaxValueNesting = 512;
+
+// Turns an element id of the scene into a reference; nullopt when the id is unknown. The empty id
+// (which no element has) asks for a reference to an element that no longer exists.
 using RefResolver = std::function<std::optional<ElementRef>(const std::string& id)>;
 
 // Reads a value; on failure sets `error` to what is wrong and returns nullopt.
@@ -30,8 +36,9 @@ void valueToJson(const Value& value, const RefNamer& name, rapidjson::Value& out
                  rapidjson::Document::AllocatorType& allocator);
 
 // Reads property-list content (Info.plist, strings tables): objects are dictionaries, arrays are
-// lists, and strings, numbers and booleans stand for themselves.
-Value plistFromJson(const rapidjson::Value& json);
+// lists, and strings, numbers and booleans stand for themselves. Nullopt (and `error`) when it
+// nests deeper than kMaxValueNesting.
+std::optional<Value> plistFromJson(const rapidjson::Value& json, std::string& error);
 void plistToJson(const Value& value, rapidjson::Value& out, rapidjson::Document::AllocatorType& allocator);
 
 // Reads [x, y, w, h] (or a shorter array for points and sizes); false when the form is wrong.

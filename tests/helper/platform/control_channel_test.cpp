@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sim/backend.h"
+#include "platform/sim/json_text.h"
 #include "platform/sim/scene_loader.h"
+#include "platform/sim/value_json.h"
 #include "service/status.h"
 #include "support/json.h"
 #include "support/sim_fixture.h"
@@ -18,6 +21,12 @@ constexpr const char* kScene = R"({
   ]}}],
   "windows": [{"number": 77, "owner": 10, "bounds": [0, 0, 400, 300]}]
 })";
+
+ElementRef child(const ElementRef& parent, std::size_t index) {
+  Value children;
+  EXPECT_EQ(platform().axCopyAttributeValue(parent, "AXChildren", children), kAXErrorSuccess);
+  return *(*children.asList())[index].asElement();
+}
 
 TEST(ControlChannel, MalformedCommandsGetAnErrorAndChangeNothing) {
   struct Case {
@@ -111,6 +120,135 @@ TEST(ControlChannel, ADumpLoadsBackAsTheSameDesktop) {
   ASSERT_EQ(reloaded.apps.size(), 1u);
   EXPECT_EQ(reloaded.apps[0].elements.size(), 3u);
   EXPECT_EQ(reloaded.windows[0].bounds, (Rect{0, 0, 400, 300}));
+}
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// An element holding a chain of `depth` elements below it (0: a single element).
+std::string chainElement(std::size_t depth) {
+  return repeat(R"({"children": [)", depth) + "{}" + repeat("]}", depth);
+}
+
+std::string errorOf(const std::string& reply) {
+  rapidjson::Document doc;
+  sim::parseJsonText(reply, doc);
+  if (!doc.IsObject() || !doc.HasMember("ok")) return "no reply: " + reply.substr(0, 200);
+  if (doc["ok"].GetBool()) return "";
+  return sim::jsonString(doc["error"]);
+}
+
+TEST(ControlChannel, DeepCommandsAreRefusedWithTheirPlace) {
+  const std::size_t cap = sim::kMaxElementDepth;
+  const std::string tooDeepTree = "elements nested deeper than " + std::to_string(cap);
+  const std::string tooDeepValue = "nested deeper than " + std::to_string(sim::kMaxValueNesting) + " levels";
+  struct Case {
+    std::string command;
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::string(30000, '[') + std::string(30000, ']'), "not a JSON object"},
+      {R"({"cmd": "add-element", "pid": 10, "element": )" + chainElement(20000) + "}",
+       "element" + repeat(".children[0]", cap) + ": " + tooDeepTree},
+      // Under "win" (depth 1) the new element starts at depth 2.
+      {R"({"cmd": "add-element", "pid": 10, "parent": "win", "element": )" + chainElement(cap - 1) + "}",
+       "element" + repeat(".children[0]", cap - 1) + ": " + tooDeepTree},
+      {R"({"cmd": "set-attr", "pid": 10, "element": "field", "attr": "AXValue", "value": )" +
+           std::string(30000, '[') + std::string(30000, ']') + "}",
+       "value: " + tooDeepValue},
+      {R"({"cmd": "set-window", "number": 77, "set": {"name": )" + std::string(30000, '[') +
+           std::string(30000, ']') + "}}",
+       "set.name: " + tooDeepValue},
+      {R"({"cmd": "add-app", "app": {"pid": 11, "ax": )" + chainElement(20000) + "}}",
+       "app.ax" + repeat(".children[0]", cap + 1) + ": " + tooDeepTree},
+  };
+  auto& sim = useScene(kScene);
+  for (const Case& c : cases) EXPECT_EQ(errorOf(sim::controlCommand(sim, c.command)), c.error) << c.error.substr(0, 80);
+  // Right at the cap is fine, and the desktop still answers.
+  EXPECT_EQ(errorOf(sim::controlCommand(sim, R"({"cmd": "add-element", "pid": 10, "parent": "win", "element": )" +
+                                                 chainElement(cap - 2) + "}")),
+            "");
+  EXPECT_EQ(errorOf(sim::controlCommand(sim, R"({"cmd": "remove-element", "pid": 10, "element": "win"})")), "");
+}
+
+TEST(ControlChannel, NamesCompareByTheirWholeLength) {
+  struct Case {
+    const char* command;
+    const char* error;  // as far as the first NUL, which the comparison below stops at
+  };
+  const Case cases[] = {
+      {R"({"cmd": "dump\u0000x"})", "unknown command \"dump"},
+      {R"({"cmd": "set-attr", "pid": 10, "element": "field\u0000x", "attr": "AXValue", "value": "no"})",
+       "no element \"field"},
+      {R"({"cmd": "set-app", "pid": 10, "set": {"hidden\u0000": true}})", "set.hidden"},
+  };
+  auto& sim = useScene(kScene);
+  for (const Case& c : cases) {
+    std::string error = errorOf(sim::controlCommand(sim, c.command));
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.command;
+    EXPECT_NE(error.find('\0'), std::string::npos) << c.command;  // the message names it whole
+  }
+  // An attribute whose name only starts like AXValue is another attribute.
+  EXPECT_EQ(errorOf(sim::controlCommand(
+                sim, R"({"cmd": "set-attr", "pid": 10, "element": "field", "attr": "AXValue\u0000x", "value": "no"})")),
+            "");
+  Value value;
+  platform().axCopyAttributeValue(child(child(platform().axCreateApplication(10), 0), 0), "AXValue", value);
+  EXPECT_EQ(*value.asString(), "hi");
+}
+
+TEST(ControlChannel, EveryDumpLoadsBackAndDumpsTheSame) {
+  // References to elements that were removed, NULs in names and texts, and a deep tree.
+  const std::string scene = R"({
+    "apps": [{"pid": 10, "name": "Ed\u0000itor", "ax": {"attrs": {"AXFocusedUIElement": {"ref": "gone"}},
+      "children": [
+        {"id": "win", "role": "AXWindow", "title": "T\u0000", "windowNumber": 77,
+         "attrs": {"AXLinked": [{"ref": "gone"}, {"ref": "kept"}], "AXParent": {"ref": "gone"},
+                   "AX\u0000Odd": {"dict": {"k\u0000": "v\u0000w"}}},
+         "children": [{"id": "gone", "children": [{"id": "inner"}]}, {"id": "kept\u0000"}, {"id": "kept"}]},
+        {"id": "deep", "children": [)" + chainElement(4000) + R"(]}
+      ]}}],
+    "windows": [{"number": 77, "owner": 10, "bounds": [0, 0, 400, 300], "title": "T\u0000"}]
+  })";
+  auto& sim = useScene(scene);
+  ASSERT_EQ(errorOf(sim::controlCommand(sim, R"({"cmd": "system", "set": {"idleSeconds": 0}})")), "");
+  ASSERT_EQ(errorOf(sim::controlCommand(sim, R"({"cmd": "remove-element", "pid": 10, "element": "gone"})")), "");
+  // "inner" went with "gone": it can no longer be named.
+  ASSERT_EQ(errorOf(sim::controlCommand(
+                sim, R"({"cmd": "set-attr", "pid": 10, "element": "kept", "attr": "AXFocused", "value": {"ref": "inner"}})")),
+            "value: no element with id \"inner\"");
+  auto sceneOf = [](const std::string& reply) {
+    rapidjson::Document doc;
+    sim::parseJsonText(reply, doc);
+    EXPECT_TRUE(doc.IsObject() && doc["ok"].GetBool());
+    std::string text = sim::jsonText(doc["scene"]);
+    // idleSeconds moves with the clock; everything else must stay.
+    std::size_t at = text.find("\"idleSeconds\"");
+    return text.erase(at, text.find(",\"private") - at);
+  };
+  std::string first = sceneOf(sim::controlCommand(sim, R"({"cmd":"dump"})"));
+  EXPECT_NE(first.find(R"({"ref":null})"), std::string::npos);
+  EXPECT_NE(first.find("\\u0000"), std::string::npos);
+
+  rapidjson::Document firstDoc;
+  sim::parseJsonText(sim::controlCommand(sim, R"({"cmd":"dump"})"), firstDoc);
+  std::string error;
+  auto reloaded = sim::simPlatformFromScene(sim::jsonText(firstDoc["scene"]), error);
+  ASSERT_TRUE(reloaded) << error.substr(0, 200);
+  EXPECT_EQ(sceneOf(sim::controlCommand(*reloaded, R"({"cmd":"dump"})")), first);
+
+  // In the reloaded desktop a reference to a removed element is still one that is gone.
+  installPlatform(std::move(reloaded));
+  ElementRef window = child(platform().axCreateApplication(10), 0);
+  Value linked, role;
+  ASSERT_EQ(platform().axCopyAttributeValue(window, "AXLinked", linked), kAXErrorSuccess);
+  ASSERT_EQ(linked.asList()->size(), 2u);
+  EXPECT_EQ(platform().axCopyAttributeValue(*(*linked.asList())[0].asElement(), "AXRole", role),
+            kAXErrorInvalidUIElement);
+  EXPECT_EQ(platform().axCopyAttributeValue(*(*linked.asList())[1].asElement(), "AXRole", role), kAXErrorAttributeUnsupported);
 }
 
 }  // namespace

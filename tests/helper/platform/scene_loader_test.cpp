@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/backend.h"
+#include "platform/sim/sim_element.h"
+#include "platform/sim/value_json.h"
 
 namespace orvel::test {
 namespace {
@@ -66,6 +68,108 @@ TEST(SceneLoader, RelativeFactsCountFromTheLoadTime) {
   ASSERT_TRUE(sim::loadScene(R"({"system": {"idleSeconds": 12, "session": null}})", 1000, desktop, error));
   EXPECT_DOUBLE_EQ(desktop.system.lastInputTime, 988);
   EXPECT_FALSE(desktop.system.session.has_value());
+}
+
+// A scene whose app holds a chain of `depth` elements, each the only child of the one before.
+std::string chainScene(std::size_t depth) {
+  std::string scene = R"({"apps": [{"pid": 5, "ax": )";
+  for (std::size_t i = 0; i < depth; ++i) scene += R"({"children": [)";
+  scene += "{}";
+  for (std::size_t i = 0; i < depth; ++i) scene += "]}";
+  return scene + "}]}";
+}
+
+// `levels` arrays, one inside the other.
+std::string nestedArrays(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(SceneLoader, DeepTreesLoadUpToTheCapAndAreRefusedBeyondItAtTheirPlace) {
+  const std::size_t cap = sim::kMaxElementDepth;
+  const std::string tooDeep = "elements nested deeper than " + std::to_string(cap);
+  struct Case {
+    std::size_t depth;   // of the deepest element; the application element has depth 0
+    std::string error;   // empty: loads
+  };
+  const Case cases[] = {
+      {4000, ""},
+      {cap, ""},
+      {cap + 1, "apps[0].ax" + repeat(".children[0]", cap + 1) + ": " + tooDeep},
+      {20000, "apps[0].ax" + repeat(".children[0]", cap + 1) + ": " + tooDeep},
+  };
+  for (const Case& c : cases) {
+    sim::Desktop desktop;
+    std::string error;
+    bool loaded = sim::loadScene(chainScene(c.depth), 0, desktop, error);
+    EXPECT_EQ(loaded, c.error.empty()) << c.depth;
+    EXPECT_EQ(error, c.error) << c.depth;
+    if (!loaded) continue;
+    // The deepest element really is that deep.
+    const sim::SimApp& app = desktop.apps[0];
+    ASSERT_EQ(app.elements.size(), c.depth + 1);
+    std::uint64_t serial = app.root;
+    std::size_t depth = 0;
+    while (!app.elements.at(serial).children.empty()) {
+      serial = app.elements.at(serial).children[0];
+      ++depth;
+    }
+    EXPECT_EQ(depth, c.depth);
+  }
+}
+
+TEST(SceneLoader, DeepValuesAreRefusedAtTheirPlace) {
+  const std::size_t cap = sim::kMaxValueNesting;
+  const std::string tooDeep = "nested deeper than " + std::to_string(cap) + " levels";
+  struct Case {
+    std::string scene;
+    std::string error;  // empty: loads
+  };
+  const Case cases[] = {
+      {R"({"apps": [{"pid": 5, "ax": {"attrs": {"AXDeep": )" + nestedArrays(cap) + "}}}]}", ""},
+      {R"({"apps": [{"pid": 5, "ax": {"attrs": {"AXDeep": )" + nestedArrays(cap + 1) + "}}}]}",
+       "apps[0].ax.attrs.AXDeep: " + tooDeep},
+      {R"({"apps": [{"pid": 5, "ax": {"value": )" + nestedArrays(30000) + "}}]}", "apps[0].ax.value: " + tooDeep},
+      {R"({"apps": [{"pid": 5, "ax": {"value": )" + repeat(R"({"dict": {"k": )", cap + 1) + "1" +
+           repeat("}}", cap + 1) + "}}]}",
+       "apps[0].ax.value: " + tooDeep},
+      {R"({"windows": [{"number": 1, "owner": 5, "bounds": [0,0,1,1], "name": )" + nestedArrays(30000) + "}]}",
+       "windows[0].name: " + tooDeep},
+      {R"({"bundles": {"/A.app": {"info": {"k": )" + nestedArrays(30000) + "}}}}", "bundles./A.app.info: " + tooDeep},
+      {R"({"bundles": {"/A.app": {"loctable": )" + nestedArrays(30000) + "}}}", "bundles./A.app.loctable: " + tooDeep},
+      {R"({"junk": )" + nestedArrays(30000) + "}", "junk: unknown key"},
+  };
+  for (const Case& c : cases) {
+    sim::Desktop desktop;
+    std::string error;
+    EXPECT_EQ(sim::loadScene(c.scene, 0, desktop, error), c.error.empty()) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SceneLoader, NamesAndTextsKeepTheirWholeLength) {
+  // Two ids that agree up to a NUL are two ids; a reference names the one it spells out.
+  const char* scene = R"({"apps": [{"pid": 5, "ax": {"children": [
+    {"id": "a", "title": "x\u0000y"},
+    {"id": "a\u0000b", "attrs": {"AXOdd\u0000": 1, "AXLinked": {"ref": "a\u0000b"}}}
+  ]}}]})";
+  sim::Desktop desktop;
+  std::string error;
+  ASSERT_TRUE(sim::loadScene(scene, 0, desktop, error)) << error;
+  const sim::SimApp& app = desktop.apps[0];
+  ASSERT_EQ(app.ids.count(std::string("a\0b", 3)), 1u);
+  const sim::SimElement& first = app.elements.at(app.ids.at("a"));
+  const sim::SimElement& second = app.elements.at(app.ids.at(std::string("a\0b", 3)));
+  EXPECT_EQ(*first.attrs.at("AXTitle").asString(), std::string("x\0y", 3));
+  EXPECT_EQ(second.attrs.count(std::string("AXOdd\0", 6)), 1u);
+  EXPECT_EQ(second.attrs.count("AXOdd"), 0u);
+  EXPECT_TRUE(*second.attrs.at("AXLinked").asElement() == sim::simElement(5, app.ids.at(std::string("a\0b", 3))));
+
+  sim::Desktop refused;
+  EXPECT_FALSE(sim::loadScene(R"({"apps": [{"pid": 5, "ax": {"rol\u0000e": "AXButton"}}]})", 0, refused, error));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "support/sim_fixture.h"
 
@@ -118,6 +119,34 @@ TEST(SimAccessibility, ElementAtAPointIsTheDeepestOneThere) {
   platform().axCopyAttributeValue(at, "AXRole", role);
   EXPECT_EQ(*role.asString(), "AXWindow");
   EXPECT_EQ(platform().axCopyElementAtPosition(platform().axCreateSystemWide(), 900, 900, at), kAXErrorNoValue);
+}
+
+TEST(SimAccessibility, ReadingNeverBringsBackAnElementThatIsGone) {
+  // The field is taken out of the desktop's table while its window still lists it; every read that
+  // walks the tree must skip it rather than make an empty element in its place.
+  struct Read {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Read reads[] = {
+      {"focused element", [] { Value v; platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXFocusedUIElement", v); }},
+      {"element at a point", [] { ElementRef at; platform().axCopyElementAtPosition(platform().axCreateSystemWide(), 50, 30, at); }},
+      {"children of the window", [] { Value v; platform().axCopyAttributeValue(child(platform().axCreateApplication(10), 0), "AXChildren", v); }},
+      {"windows", [] { Value v; platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXWindows", v); }},
+      {"main window", [] { Value v; platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXMainWindow", v); }},
+  };
+  for (const Read& read : reads) {
+    auto& sim = useScene(kEditor);
+    std::uint64_t serial = sim.withDesktop([](sim::Desktop& d) {
+      auto& app = *d.app(10);
+      auto s = app.ids["field"];
+      app.elements.erase(s);
+      return s;
+    });
+    read.run();
+    EXPECT_FALSE(sim.withDesktop([serial](sim::Desktop& d) { return d.app(10)->elements.count(serial) > 0; }))
+        << read.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// Accessibility observers of the simulated desktop: callbacks arrive on the run loop of the thread
+// that added the observer, stop when it is taken off that loop, start again when it is put back,
+// and end when the last reference to the observer goes.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/run_loop.h"
+#include "support/sim_fixture.h"
+
+namespace orvel::test {
+namespace {
+
+constexpr const char* kEditor = R"({
+  "apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+    {"id": "win", "role": "AXWindow", "children": [
+      {"id": "field", "role": "AXTextField", "value": "hi", "settable": ["AXValue"]}
+    ]}
+  ]}}]
+})";
+
+// What one observer heard: the thread each callback ran on and the notification.
+struct Heard {
+  std::mutex lock;  // guards `calls`: written by the loop's thread, read by the test's
+  std::vector<std::pair<std::thread::id, std::string>> calls;
+  std::size_t size() {
+    std::lock_guard<std::mutex> guard(lock);
+    return calls.size();
+  }
+};
+
+ElementRef field() {
+  Value children;
+  platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXChildren", children);
+  ElementRef window = *(*children.asList())[0].asElement();
+  platform().axCopyAttributeValue(window, "AXChildren", children);
+  return *(*children.asList())[0].asElement();
+}
+
+// Changes the field's value from a thread of its own, as another part of the program would.
+void changeValueElsewhere(const std::string& value) {
+  ElementRef target = field();
+  std::thread([&] { EXPECT_EQ(platform().axSetAttributeValue(target, "AXValue", Value::string(value)),
+                              kAXErrorSuccess); }).join();
+}
+
+AXObserverRef watchValues(Heard& heard) {
+  AXObserverRef observer;
+  EXPECT_EQ(platform().axObserverCreate(
+                10,
+                [&heard](const ElementRef&, const std::string& name) {
+                  std::lock_guard<std::mutex> guard(heard.lock);
+                  heard.calls.emplace_back(std::this_thread::get_id(), name);
+                },
+                observer),
+            kAXErrorSuccess);
+  EXPECT_EQ(platform().axObserverAddNotification(observer, platform().axCreateApplication(10), "AXValueChanged"),
+            kAXErrorSuccess);
+  return observer;
+}
+
+TEST(SimObserver, TheCallbackRunsOnTheLoopOfTheThreadThatAddedIt) {
+  useScene(kEditor);
+  Heard heard;
+  std::thread::id loopThread;
+  std::thread([&] {
+    loopThread = std::this_thread::get_id();
+    AXObserverRef observer = watchValues(heard);
+    platform().axObserverAddToCurrentRunLoop(observer);
+    changeValueElsewhere("one");
+    EXPECT_EQ(heard.size(), 0u);  // nothing runs until the loop runs
+    EXPECT_EQ(RunLoop::current()->runFor(5), RunLoop::RunResult::HandledSource);
+    platform().axObserverRemoveFromCurrentRunLoop(observer);
+  }).join();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard.calls[0].first, loopThread);
+  EXPECT_EQ(heard.calls[0].second, "AXValueChanged");
+}
+
+TEST(SimObserver, RemovedItHearsNothingAndAddedAgainItHearsAgain) {
+  useScene(kEditor);
+  Heard heard;
+  std::thread([&] {
+    auto loop = RunLoop::current();
+    AXObserverRef observer = watchValues(heard);
+    platform().axObserverAddToCurrentRunLoop(observer);
+    changeValueElsewhere("one");
+    EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::HandledSource);
+
+    platform().axObserverRemoveFromCurrentRunLoop(observer);
+    changeValueElsewhere("two");
+    EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::Finished);  // no source left to wait for
+    EXPECT_EQ(heard.size(), 1u);
+
+    platform().axObserverAddToCurrentRunLoop(observer);
+    changeValueElsewhere("three");
+    EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::HandledSource);
+    EXPECT_EQ(heard.size(), 2u);
+    platform().axObserverRemoveFromCurrentRunLoop(observer);
+  }).join();
+}
+
+TEST(SimObserver, DroppedItIsNotCalledAndNoLongerKeepsTheLoopRunning) {
+  useScene(kEditor);
+  Heard heard;
+  std::thread([&] {
+    auto loop = RunLoop::current();
+    AXObserverRef observer = watchValues(heard);
+    platform().axObserverAddToCurrentRunLoop(observer);
+    changeValueElsewhere("one");
+    EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::HandledSource);
+
+    observer.reset();  // the caller's only reference; it was never taken off the loop
+    changeValueElsewhere("two");
+    EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::Finished);
+    EXPECT_EQ(heard.size(), 1u);
+  }).join();
+}
+
+}  // namespace
+}  // namespace orvel::test
