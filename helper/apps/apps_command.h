@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/window_server.h"
 #include "service/job.h"
 
 namespace orvel {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/value.h"
 #include "service/job.h"
 
 namespace orvel {

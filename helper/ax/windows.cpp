@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "ax/readers.h"
+#include "platform/accessibility.h"
+#include "platform/ax_names.h"
 #include "platform/once.h"
+#include "platform/processes.h"
 
 namespace orvel {
 
@@ -15,16 +18,16 @@ bool framesMatch(const Rect& a, const Rect& b) {
 std::uint32_t axWindowNumber(const ElementRef& element) {
   // The getter is looked up once; it stays present or absent for the life of the process.
   static auto& getWindow = *new OncePerPlatform<bool>;
-  bool present = getWindow.get([] { return platform().axPrivateWindowGetterPresent(); });
+  bool present = getWindow.get([] { return processes().axPrivateWindowGetterPresent(); });
   if (!present || !element) return 0;
   std::uint32_t number = 0;
-  if (platform().axGetWindow(element, number) != kAXErrorSuccess) return 0;
+  if (accessibility().axGetWindow(element, number) != kAXErrorSuccess) return 0;
   return number;
 }
 
 std::set<std::uint32_t> axWindowNumbers(pid_t pid) {
   std::set<std::uint32_t> numbers;
-  Value windows = axAttribute(platform().axCreateApplication(pid), "AXWindows");
+  Value windows = axAttribute(accessibility().axCreateApplication(pid), kAXWindowsAttribute);
   if (const ValueList* list = windows.asList()) {
     for (const Value& entry : *list) {
       if (const ElementRef* window = entry.asElement()) {
@@ -36,7 +39,7 @@ std::set<std::uint32_t> axWindowNumbers(pid_t pid) {
 }
 
 ElementRef axWindow(const ElementRef& app, const Rect& frame) {
-  Value windows = axAttribute(app, "AXWindows");
+  Value windows = axAttribute(app, kAXWindowsAttribute);
   if (const ValueList* list = windows.asList()) {
     for (const Value& entry : *list) {
       const ElementRef* window = entry.asElement();
@@ -44,14 +47,14 @@ ElementRef axWindow(const ElementRef& app, const Rect& frame) {
       if (window && axFrame(*window, candidate) && framesMatch(candidate, frame)) return *window;
     }
   }
-  ElementRef main = axElementAttribute(app, "AXMainWindow");
-  if (main && axRole(main) == "AXWindow") return main;
+  ElementRef main = axElementAttribute(app, kAXMainWindowAttribute);
+  if (main && axRole(main) == kAXWindowRole) return main;
   return {};
 }
 
 ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowNumber) {
   if (windowNumber != 0) {
-    Value windows = axAttribute(app, "AXWindows");
+    Value windows = axAttribute(app, kAXWindowsAttribute);
     if (const ValueList* list = windows.asList()) {
       for (const Value& entry : *list) {
         const ElementRef* window = entry.asElement();
@@ -62,10 +65,10 @@ ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowN
     if (record && record->ownerPid == pid && record->bounds) return axWindow(app, *record->bounds);
     return {};
   }
-  for (const char* attribute : {"AXFocusedWindow", "AXMainWindow"}) {
+  for (const char* attribute : {kAXFocusedWindowAttribute, kAXMainWindowAttribute}) {
     if (ElementRef window = axElementAttribute(app, attribute)) return window;
   }
-  Value windows = axAttribute(app, "AXWindows");
+  Value windows = axAttribute(app, kAXWindowsAttribute);
   const ValueList* list = windows.asList();
   if (list && !list->empty()) {
     if (const ElementRef* first = list->front().asElement()) return *first;
@@ -75,12 +78,12 @@ ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowN
 
 ElementRef axWindowWithNumber(pid_t pid, std::uint32_t windowNumber) {
   if (windowNumber == 0) return {};
-  return resolveWindow(platform().axCreateApplication(pid), pid, windowNumber);
+  return resolveWindow(accessibility().axCreateApplication(pid), pid, windowNumber);
 }
 
 std::optional<WindowRecord> cgWindowInfo(std::uint32_t windowNumber) {
   if (windowNumber == 0) return std::nullopt;
-  auto list = platform().cgWindowListCopyWindowInfo(kWindowListAll, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListAll, 0);
   if (!list) return std::nullopt;
   for (auto& record : *list) {
     if (record.number == windowNumber) return record;
@@ -89,7 +92,7 @@ std::optional<WindowRecord> cgWindowInfo(std::uint32_t windowNumber) {
 }
 
 std::uint32_t numberByFrameIn(std::uint32_t listOption, pid_t pid, const Rect& frame) {
-  auto list = platform().cgWindowListCopyWindowInfo(listOption, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(listOption, 0);
   if (!list) return 0;
   for (const auto& record : *list) {
     if (record.ownerPid != pid || record.layer != 0 || !record.bounds) continue;

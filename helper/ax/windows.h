@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 
-#include "platform/platform.h"
+#include "platform/window_server.h"
 
 namespace orvel {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/platform.h"
+#include "platform/clocks.h"
 
 namespace orvel {
 namespace {
@@ -50,11 +50,11 @@ std::optional<std::string> jobInterrupt() {
     std::lock_guard<std::mutex> lock(set.cancelLock);
     if (set.ids.count(id)) return "cancelled";
   }
-  if (platform().absoluteTime() > runningDeadline.load()) return "timeout";
+  if (clocks().absoluteTime() > runningDeadline.load()) return "timeout";
   return std::nullopt;
 }
 
-double jobSecondsLeft() { return runningDeadline.load() - platform().absoluteTime(); }
+double jobSecondsLeft() { return runningDeadline.load() - clocks().absoluteTime(); }
 
 std::int64_t currentId() { return runningId.load(); }
 

@@ -9,7 +9,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/system_facts.h"
 #include "service/job.h"
 
 namespace orvel {
@@ -45,12 +46,12 @@ void writeLine(const rj::Value& object) {
 void emitReady() {
   rj::Document event(rj::kObjectType);
   auto& a = event.GetAllocator();
-  OSVersion os = platform().osVersion();
+  OSVersion os = systemFacts().osVersion();
   std::string version = std::to_string(os.major) + "." + std::to_string(os.minor);
   event.AddMember("event", "ready", a);
   event.AddMember("protocol", 1, a);
   event.AddMember("macos", rj::Value(version.c_str(), a), a);
-  event.AddMember("pid", static_cast<int>(platform().ownPid()), a);
+  event.AddMember("pid", static_cast<int>(processes().ownPid()), a);
   writeLine(event);
 }
 

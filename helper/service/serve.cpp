@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "apps/apps_command.h"
-#include "overlay/overlay.h"
-#include "platform/platform.h"
-#include "platform/run_loop.h"
 #include "build_settings.h"
+#include "overlay/overlay.h"
+#include "platform/accessibility.h"
+#include "platform/clocks.h"
+#include "platform/run_loop.h"
+#include "platform/toolkit.h"
 #include "service/output.h"
 #include "service/serial_queue.h"
 #include "service/status.h"
@@ -68,7 +70,7 @@ struct Job {
 void handleLine(const Job& job, const HandlerTable& table) {
   double budget = std::min(120000.0, std::max(100.0, job.timeoutMs)) / 1000.0;
   double exactId = job.id.GetDouble();
-  beginJob(exactId, platform().absoluteTime() + budget);
+  beginJob(exactId, clocks().absoluteTime() + budget);
   ErrorValue err;
   Result result;
   auto handler = table.find(job.cmd);
@@ -135,9 +137,9 @@ void readLoop(SerialQueue& work, const HandlerTable& table) {
 
 void serveCommand(const HandlerTable* extra) {
   signal(SIGPIPE, SIG_IGN);
-  platform().appCreateShared();
-  ElementRef systemWide = platform().axCreateSystemWide();
-  platform().axSetMessagingTimeout(systemWide, 0.5f);
+  toolkit().appCreateShared();
+  ElementRef systemWide = accessibility().axCreateSystemWide();
+  accessibility().axSetMessagingTimeout(systemWide, 0.5f);
   systemWide = ElementRef();
   emitReady();
 
@@ -150,7 +152,7 @@ void serveCommand(const HandlerTable* extra) {
   auto* work = new SerialQueue(std::string(kOwnBundlePrefix) + "helper.work");  // lives for the process
   std::thread([work, table] { readLoop(*work, *table); }).detach();
 
-  platform().appSetAccessoryPolicy();
+  toolkit().appSetAccessoryPolicy();
   RunLoop::current()->runForever();
 }
 

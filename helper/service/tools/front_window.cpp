@@ -6,23 +6,23 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "platform/platform.h"
+#include "platform/window_server.h"
+#include "platform/workspace.h"
 #include "service/cli.h"
 
 namespace orvel {
 namespace rj = rapidjson;
 
 int toolFrontWindow(const Arguments& args) {
-  Platform& system = platform();
   pid_t excluded = static_cast<pid_t>(std::strtol(args[0].c_str(), nullptr, 10));
-  auto list = system.cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
   if (!list) return 5;
   for (const auto& record : *list) {
     if (record.layer != 0 || !(record.alpha.value_or(0) > 0.01)) continue;
     pid_t owner = record.ownerPid.value_or(0);
     if (owner == excluded || !record.bounds) continue;
     if (record.bounds->width < 120 || record.bounds->height < 80) continue;
-    auto app = system.runningApplication(owner);
+    auto app = workspace().runningApplication(owner);
     if (!app || app->activationPolicy == ActivationPolicy::Prohibited) continue;
 
     rj::Document out(rj::kObjectType);

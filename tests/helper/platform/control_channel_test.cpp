@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/accessibility.h"
 #include "platform/sim/scene_loader.h"
+#include "platform/window_server.h"
+#include "platform/workspace.h"
 #include "service/status.h"
 #include "support/json.h"
 #include "support/sim_fixture.h"
@@ -79,25 +82,25 @@ TEST(ControlChannel, CommandsChangeWhatTheHelperReads) {
   ok(R"({"cmd": "set-window", "number": 77, "set": {"onScreen": false}})");
   ok(R"({"cmd": "set-app", "pid": 10, "set": {"hidden": true, "active": true}})");
 
-  ElementRef app = platform().axCreateApplication(10);
+  ElementRef app = accessibility().axCreateApplication(10);
   Value windows, children, value;
-  platform().axCopyAttributeValue(app, "AXWindows", windows);
+  accessibility().axCopyAttributeValue(app, "AXWindows", windows);
   ElementRef window = *(*windows.asList())[0].asElement();
-  platform().axCopyAttributeValue(window, "AXChildren", children);
+  accessibility().axCopyAttributeValue(window, "AXChildren", children);
   ASSERT_EQ(children.asList()->size(), 2u);
-  platform().axCopyAttributeValue(*(*children.asList())[0].asElement(), "AXRole", value);
+  accessibility().axCopyAttributeValue(*(*children.asList())[0].asElement(), "AXRole", value);
   EXPECT_EQ(*value.asString(), "AXButton");
   ElementRef field = *(*children.asList())[1].asElement();
-  platform().axCopyAttributeValue(field, "AXValue", value);
+  accessibility().axCopyAttributeValue(field, "AXValue", value);
   EXPECT_EQ(*value.asString(), "changed");
-  EXPECT_TRUE(platform().runningApplication(10)->hidden);
-  EXPECT_TRUE(platform().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly, 0)->empty());
+  EXPECT_TRUE(workspace().runningApplication(10)->hidden);
+  EXPECT_TRUE(windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly, 0)->empty());
 
   ok(R"({"cmd": "remove-element", "pid": 10, "element": "field"})");
-  EXPECT_EQ(platform().axCopyAttributeValue(field, "AXValue", value), kAXErrorInvalidUIElement);
+  EXPECT_EQ(accessibility().axCopyAttributeValue(field, "AXValue", value), kAXErrorInvalidUIElement);
   ok(R"({"cmd": "remove-app", "pid": 10})");
-  EXPECT_FALSE(platform().runningApplication(10));
-  EXPECT_TRUE(platform().cgWindowListCopyWindowInfo(kWindowListAll, 0)->empty());
+  EXPECT_FALSE(workspace().runningApplication(10));
+  EXPECT_TRUE(windowServer().cgWindowListCopyWindowInfo(kWindowListAll, 0)->empty());
 }
 
 TEST(ControlChannel, ADumpLoadsBackAsTheSameDesktop) {
