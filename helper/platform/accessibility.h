@@ -7,10 +7,11 @@
 //   another thread.
 // - Blocking: every call that asks the element's application (axCopyAttributeValue,
 //   axCopyMultipleAttributeValues, axCopyActionNames, axPerformAction, axSetAttributeValue,
-//   axIsAttributeSettable, axCopyElementAtPosition, axGetWindow) may block until the application
-//   answers or the messaging timeout of that element runs out (kAXErrorCannotComplete). The
-//   timeout set on the system-wide element is the default for every element. Making element
-//   references, axGetPid, and the observer calls do not wait for the application.
+//   axIsAttributeSettable, axCopyElementAtPosition, axGetWindow, axObserverAddNotification) may
+//   block until the application answers or the messaging timeout of that element runs out
+//   (kAXErrorCannotComplete). The timeout set on the system-wide element is the default for
+//   every element. Making element references and observers, axGetPid, and attaching an observer
+//   to a run loop do not wait for the application.
 // - Ownership: every ElementRef a call produces is owned by the caller and released when its
 //   last copy goes; the same holds for an AXObserverRef. An observer stops calling back once it
 //   is removed from its run loop or released.

@@ -8,8 +8,9 @@
 //   without the service) completes with nullopt; the filter makers answer nullopt when the
 //   window or display is not shareable.
 // - Ownership: the content lists, filters and bitmaps passed to completions are the receiver's.
-// - Coordinates: `contentRect` is in points relative to the captured window or display; the
-//   bitmap's pixels are `pointPixelScale` pixels per point, in bitmap.h's format.
+// - Sizes: `contentRect` is the captured content's rectangle in points; its size times
+//   `pointPixelScale` (pixels per point) is the full-resolution image size. The configuration
+//   asks for the image size in pixels; the bitmap comes in bitmap.h's format.
 #pragma once
 
 #include <sys/types.h>
