@@ -7,6 +7,8 @@
 #include "apps/names.h"
 #include "ax/readers.h"
 #include "ax/windows.h"
+#include "platform/accessibility.h"
+#include "platform/processes.h"
 
 namespace orvel {
 namespace rj = rapidjson;
@@ -25,15 +27,14 @@ void addName(NameList& names, const Value& value) {
 
 std::optional<std::string> localizedAppName(const std::optional<Bundle>& bundle) {
   if (!bundle) return std::nullopt;
-  Platform& system = platform();
-  auto chosen = system.preferredLocalizations(bundle->localizations, system.preferredLanguages());
+  auto chosen = workspace().preferredLocalizations(bundle->localizations, workspace().preferredLanguages());
   if (chosen.empty()) return std::nullopt;
   const std::string& localization = chosen.front();
   std::optional<ValueDict> table;
-  auto strings = system.bundleResource(bundle->path, "InfoPlist", "strings", localization);
+  auto strings = workspace().bundleResource(bundle->path, "InfoPlist", "strings", localization);
   if (strings && strings->asDictionary()) {
     table = *strings->asDictionary();
-  } else if (auto loctable = system.bundleResource(bundle->path, "InfoPlist", "loctable", "")) {
+  } else if (auto loctable = workspace().bundleResource(bundle->path, "InfoPlist", "loctable", "")) {
     if (const ValueDict* all = loctable->asDictionary()) {
       auto entry = all->find(localization);
       if (entry != all->end() && entry->second.asDictionary()) table = *entry->second.asDictionary();
@@ -61,15 +62,15 @@ NameList bundleNames(const std::optional<Bundle>& bundle, const std::optional<st
 
 NameList appNames(const RunningApp& app) {
   std::optional<Bundle> bundle;
-  if (app.bundlePath) bundle = platform().bundleAt(*app.bundlePath);
+  if (app.bundlePath) bundle = workspace().bundleAt(*app.bundlePath);
   return bundleNames(bundle, app.localizedName);
 }
 
 std::vector<WindowRecord> layerZeroWindows(std::uint32_t listOption) {
-  auto list = platform().cgWindowListCopyWindowInfo(listOption | kWindowListExcludeDesktopElements, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(listOption | kWindowListExcludeDesktopElements, 0);
   std::vector<WindowRecord> windows;
   if (!list) return windows;
-  pid_t self = platform().ownPid();
+  pid_t self = processes().ownPid();
   for (auto& record : *list) {
     if (record.layer != 0) continue;
     if (!(record.alpha.value_or(0) > 0.01)) continue;
@@ -85,7 +86,7 @@ std::optional<RunningApp> findRunningApp(const std::string& text) {
   std::string wanted = trimBlanks(text);
   if (wanted.empty()) return std::nullopt;
   std::vector<RunningApp> candidates;
-  for (auto& app : platform().runningApplications()) {
+  for (auto& app : workspace().runningApplications()) {
     if (app.activationPolicy == ActivationPolicy::Prohibited || app.terminated) continue;
     bool matches = app.bundleIdentifier && equalsIgnoringCase(*app.bundleIdentifier, wanted);
     if (!matches) {
@@ -108,24 +109,23 @@ std::optional<RunningApp> findRunningApp(const std::string& text) {
 
 std::optional<RunningApp> runningAppForPid(pid_t pid) {
   if (pid <= 0) return std::nullopt;
-  Platform& system = platform();
-  if (auto app = system.runningApplication(pid)) return app;
+  if (auto app = workspace().runningApplication(pid)) return app;
   // A process that is starting may exist before the workspace lists it as an application.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (!system.processExists(pid)) return std::nullopt;
+    if (!processes().processExists(pid)) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (auto app = system.runningApplication(pid)) return app;
+    if (auto app = workspace().runningApplication(pid)) return app;
   }
   return std::nullopt;
 }
 
 std::optional<RunningApp> frontApp() {
-  auto front = platform().frontmostApplication();
+  auto front = workspace().frontmostApplication();
   if (front && !isOrvelPid(front->pid)) return front;
   for (const auto& window : layerZeroWindows(kWindowListOnScreenOnly)) {
     pid_t owner = window.ownerPid.value_or(0);
     if (isOrvelPid(owner)) continue;
-    auto app = platform().runningApplication(owner);
+    auto app = workspace().runningApplication(owner);
     if (app && app->activationPolicy == ActivationPolicy::Regular) return app;
   }
   return front;
@@ -149,7 +149,7 @@ rj::Value appRef(const RunningApp& app, rj::Document::AllocatorType& a) {
 
 std::optional<rj::Value> pointAppRef(pid_t pid, rj::Document::AllocatorType& a) {
   if (pid <= 0) return std::nullopt;
-  auto app = platform().runningApplication(pid);
+  auto app = workspace().runningApplication(pid);
   if (!app) return std::nullopt;
   rj::Value ref = appRef(*app, a);
   ref.RemoveMember("front");
@@ -162,22 +162,21 @@ std::optional<RunningApp> ownerOfWindow(std::uint32_t windowNumber) {
 }
 
 pid_t pidAtPoint(Point point, pid_t* elementPid) {
-  Platform& system = platform();
-  pid_t self = system.ownPid();
+  pid_t self = processes().ownPid();
   pid_t underElement = 0;
   ElementRef element;
-  if (system.axCopyElementAtPosition(system.axCreateSystemWide(), static_cast<float>(point.x),
-                                     static_cast<float>(point.y), element) == kAXErrorSuccess &&
+  if (accessibility().axCopyElementAtPosition(accessibility().axCreateSystemWide(), static_cast<float>(point.x),
+                                              static_cast<float>(point.y), element) == kAXErrorSuccess &&
       element) {
     pid_t pid = 0;
-    if (system.axGetPid(element, pid) == kAXErrorSuccess && pid != self) underElement = pid;
+    if (accessibility().axGetPid(element, pid) == kAXErrorSuccess && pid != self) underElement = pid;
   }
   if (elementPid) *elementPid = underElement;
   if (underElement) {
-    auto app = system.runningApplication(underElement);
+    auto app = workspace().runningApplication(underElement);
     if (app && app->activationPolicy != ActivationPolicy::Prohibited) return underElement;
   }
-  auto list = system.cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
   if (list) {
     for (const auto& record : *list) {
       if (!(record.alpha.value_or(0) > 0.01)) continue;

@@ -10,7 +10,8 @@
 
 #include <rapidjson/document.h>
 
-#include "platform/platform.h"
+#include "platform/window_server.h"
+#include "platform/workspace.h"
 
 namespace orvel {
 

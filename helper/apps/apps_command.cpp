@@ -6,6 +6,10 @@
 #include "apps/guards.h"
 #include "ax/readers.h"
 #include "ax/windows.h"
+#include "platform/accessibility.h"
+#include "platform/ax_names.h"
+#include "platform/system_facts.h"
+#include "platform/workspace.h"
 
 namespace orvel {
 namespace rj = rapidjson;
@@ -18,17 +22,16 @@ rj::Value frameArray(const Rect& frame, rj::Document::AllocatorType& a) {
 
 rj::Value windowEntry(const WindowRecord& record, const ElementRef& app, bool onScreen, bool trusted,
                       Unanswered& unanswered, rj::Document::AllocatorType& a) {
-  Platform& system = platform();
   Rect bounds = record.bounds.value_or(Rect{});
   std::string title;
   if (auto name = axString(record.name)) {
     title = *name;
   } else if (app && trusted) {
-    title = axString(axAttribute(axWindow(app, bounds, unanswered), "AXTitle", unanswered)).value_or("");
+    title = axString(axAttribute(axWindow(app, bounds, unanswered), kAXTitleAttribute, unanswered)).value_or("");
   }
   std::uint32_t display = 0;
-  auto displays = system.cgGetDisplaysWithPoint(bounds.center(), 1);
-  display = displays && !displays->empty() ? displays->front() : system.cgMainDisplayID();
+  auto displays = windowServer().cgGetDisplaysWithPoint(bounds.center(), 1);
+  display = displays && !displays->empty() ? displays->front() : windowServer().cgMainDisplayID();
   rj::Value entry(rj::kObjectType);
   entry.AddMember("number", record.number.value_or(0), a);
   entry.AddMember("title", rj::Value(title.c_str(), a), a);
@@ -39,22 +42,21 @@ rj::Value windowEntry(const WindowRecord& record, const ElementRef& app, bool on
 }
 
 Result cmdApps(const rj::Value& args, ErrorValue&) {
-  Platform& system = platform();
   rj::Document result(rj::kObjectType);
   auto& a = result.GetAllocator();
   std::vector<WindowRecord> onScreen = layerZeroWindows(kWindowListOnScreenOnly);
   std::vector<WindowRecord> all = layerZeroWindows(kWindowListAll);
-  bool trusted = system.axIsProcessTrusted();
+  bool trusted = systemFacts().axIsProcessTrusted();
   // An application that lets one call time out is not asked again during this command, so that
   // its windows do not cost a messaging timeout each.
   Unanswered unanswered;
 
   rj::Value apps(rj::kArrayType);
-  for (const auto& app : system.runningApplications()) {
+  for (const auto& app : workspace().runningApplications()) {
     if (app.activationPolicy != ActivationPolicy::Regular || app.terminated || isOrvelPid(app.pid)) continue;
     rj::Value entry = appRef(app, a);
     entry.AddMember("hidden", app.hidden, a);
-    ElementRef element = system.axCreateApplication(app.pid);
+    ElementRef element = accessibility().axCreateApplication(app.pid);
     rj::Value windows(rj::kArrayType);
     std::set<std::uint32_t> listed;
     for (const auto& record : onScreen) {
@@ -77,12 +79,12 @@ Result cmdApps(const rj::Value& args, ErrorValue&) {
   result.AddMember("apps", apps, a);
 
   rj::Value displays(rj::kArrayType);
-  if (auto ids = system.cgGetActiveDisplayList(16)) {
-    std::uint32_t main = system.cgMainDisplayID();
+  if (auto ids = windowServer().cgGetActiveDisplayList(16)) {
+    std::uint32_t main = windowServer().cgMainDisplayID();
     for (std::uint32_t id : *ids) {
       rj::Value display(rj::kObjectType);
       display.AddMember("id", id, a);
-      display.AddMember("frame", frameArray(system.cgDisplayBounds(id), a), a);
+      display.AddMember("frame", frameArray(windowServer().cgDisplayBounds(id), a), a);
       display.AddMember("main", id == main, a);
       displays.PushBack(display, a);
     }

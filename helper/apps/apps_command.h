@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "job/handler.h"
 #include "ax/readers.h"
-#include "platform/platform.h"
+#include "job/handler.h"
+#include "platform/window_server.h"
 
 namespace orvel {
 

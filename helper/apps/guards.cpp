@@ -4,7 +4,11 @@
 #include "ax/readers.h"
 #include "ax/windows.h"
 #include "build_settings.h"
+#include "platform/accessibility.h"
+#include "platform/ax_names.h"
 #include "platform/once.h"
+#include "platform/processes.h"
+#include "platform/workspace.h"
 
 namespace orvel {
 namespace {
@@ -29,7 +33,7 @@ const std::set<std::string>& systemPromptIds() {
 }  // namespace
 
 std::optional<std::string> bundlePathOf(pid_t pid) {
-  auto path = platform().processPath(pid);
+  auto path = processes().processPath(pid);
   if (!path) return std::nullopt;
   auto at = path->find(".app/");
   if (at == std::string::npos) return std::nullopt;
@@ -38,10 +42,9 @@ std::optional<std::string> bundlePathOf(pid_t pid) {
 
 bool isOrvelPid(pid_t pid) {
   if (pid <= 0) return false;
-  Platform& system = platform();
-  pid_t parent = system.parentPid();
-  if (pid == parent || pid == system.ownPid()) return true;
-  auto app = system.runningApplication(pid);
+  pid_t parent = processes().parentPid();
+  if (pid == parent || pid == processes().ownPid()) return true;
+  auto app = workspace().runningApplication(pid);
   if (app && app->bundleIdentifier && hasPrefixIgnoringCase(*app->bundleIdentifier, kOwnBundlePrefix)) return true;
   static auto& mine = *new OncePerPlatform<std::optional<std::string>>;
   const auto& ownBundle = mine.get([parent] { return bundlePathOf(parent); });
@@ -52,7 +55,7 @@ const std::set<std::string>& privacyPaneNames() {
   static auto& names = *new OncePerPlatform<std::set<std::string>>;
   return names.get([] {
     std::set<std::string> found{"Privacy & Security"};
-    if (auto bundle = platform().bundleAt(kPrivacyExtension)) {
+    if (auto bundle = workspace().bundleAt(kPrivacyExtension)) {
       for (const ValueDict* dict : {&bundle->localizedInfoDictionary, &bundle->infoDictionary}) {
         for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
           auto entry = dict->find(key);
@@ -70,7 +73,7 @@ ElementRef holderOf(const ElementRef& element, int depth, int& budget) {
   ValueList children = childrenOf(element);
   for (const Value& child : children) {
     const ElementRef* ref = child.asElement();
-    if (ref && axString(axAttribute(*ref, "AXIdentifier")) == kPrivacyMarker) return element;
+    if (ref && axString(axAttribute(*ref, kAXIdentifierAttribute)) == kPrivacyMarker) return element;
   }
   for (const Value& child : children) {
     const ElementRef* ref = child.asElement();
@@ -82,16 +85,16 @@ ElementRef holderOf(const ElementRef& element, int depth, int& budget) {
 
 bool isSystemPrompt(pid_t pid) {
   if (pid <= 0) return false;
-  auto app = platform().runningApplication(pid);
+  auto app = workspace().runningApplication(pid);
   if (!app || !app->bundleIdentifier) return false;
   if (systemPromptIds().count(*app->bundleIdentifier)) return true;
   if (*app->bundleIdentifier != kSettingsBundleId) return false;
-  ElementRef window = resolveWindow(platform().axCreateApplication(pid), pid, 0);
+  ElementRef window = resolveWindow(accessibility().axCreateApplication(pid), pid, 0);
   if (!window) return false;
   if (privacyPaneNames().count(axWindowTitle(window))) return true;
   int budget = 500;
   ElementRef holder = holderOf(window, 0, budget);
-  return holder && axAttribute(holder, "AXSelected").truthy();
+  return holder && axAttribute(holder, kAXSelectedAttribute).truthy();
 }
 
 ErrorValue notAllowedError() {

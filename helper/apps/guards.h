@@ -9,7 +9,7 @@
 #include <string>
 
 #include "job/error_value.h"
-#include "platform/platform.h"
+#include "platform/value.h"
 
 namespace orvel {
 

@@ -2,11 +2,13 @@
 #include "apps/apps_command.h"
 #include "apps/names.h"
 #include "platform/once.h"
+#include "platform/processes.h"
+#include "platform/workspace.h"
 
 namespace orvel {
 
 void indexApp(const std::string& bundlePath, InstalledIndex& index) {
-  auto bundle = platform().bundleAt(bundlePath);
+  auto bundle = workspace().bundleAt(bundlePath);
   if (!bundle || !bundle->bundleIdentifier || bundle->bundleIdentifier->empty()) return;
   const std::string& id = *bundle->bundleIdentifier;
   NameList names = bundleNames(bundle, std::nullopt);
@@ -16,13 +18,12 @@ void indexApp(const std::string& bundlePath, InstalledIndex& index) {
 }
 
 InstalledIndex buildInstalledIndex() {
-  Platform& system = platform();
   InstalledIndex index;
-  std::string home = system.homeDirectory();
+  std::string home = processes().homeDirectory();
   const std::string folders[] = {"/Applications", "/System/Applications", home + "/Applications",
                                  "/System/Library/CoreServices"};
   for (const auto& folder : folders) {
-    auto entries = system.listDirectory(folder);
+    auto entries = processes().listDirectory(folder);
     if (!entries) continue;
     bool coreServices = folder.size() >= 12 && folder.compare(folder.size() - 12, 12, "CoreServices") == 0;
     for (const auto& entry : *entries) {
@@ -33,7 +34,7 @@ InstalledIndex buildInstalledIndex() {
       }
       if (coreServices) continue;
       // One level of subfolders, such as /Applications/Utilities.
-      auto inner = system.listDirectory(path);
+      auto inner = processes().listDirectory(path);
       if (!inner) continue;
       for (const auto& name : *inner) {
         if (pathExtension(name) == "app") indexApp(path + "/" + name, index);

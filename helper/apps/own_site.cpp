@@ -7,6 +7,9 @@
 #include "apps/url.h"
 #include "ax/readers.h"
 #include "build_settings.h"
+#include "platform/accessibility.h"
+#include "platform/ax_names.h"
+#include "platform/clocks.h"
 
 namespace orvel {
 namespace {
@@ -14,15 +17,15 @@ namespace {
 constexpr int kMaxAncestors = 120;
 
 bool isScanStop(const std::string& role) {
-  for (const char* stop : {"AXTable", "AXOutline", "AXList", "AXBrowser", "AXTextArea", "AXMenuBar", "AXMenu",
-                           "AXStaticText"}) {
+  for (const char* stop : {kAXTableRole, kAXOutlineRole, kAXListRole, kAXBrowserRole, kAXTextAreaRole, kAXMenuBarRole,
+                           kAXMenuRole, kAXStaticTextRole}) {
     if (role == stop) return true;
   }
   return false;
 }
 
 bool isAddressField(const std::string& role) {
-  return role == "AXTextField" || role == "AXComboBox" || role == "AXSearchField";
+  return role == kAXTextFieldRole || role == kAXComboBoxRole || role == kAXSearchFieldRole;
 }
 
 // A web area's address: the absolute string of a URL, else the value as a non-empty string.
@@ -61,17 +64,17 @@ std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) 
   ElementRef current = element;
   for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
     auto role = axRole(current);
-    if (role == "AXWindow" || role == "AXApplication") break;
-    if (role == "AXWebArea") {
+    if (role == kAXWindowRole || role == kAXApplicationRole) break;
+    if (role == kAXWebAreaRole) {
       Value url;
-      if (platform().axCopyAttributeValue(current, "AXURL", url) == kAXErrorSuccess) {
+      if (accessibility().axCopyAttributeValue(current, kAXURLAttribute, url) == kAXErrorSuccess) {
         if (auto address = webAreaAddress(url)) {
           if (!innermost) innermost = address;
           if (onOwnSite && isOrvelSite(address)) *onOwnSite = true;
         }
       }
     }
-    current = axElementAttribute(current, "AXParent");
+    current = axElementAttribute(current, kAXParentAttribute);
   }
   return innermost;
 }
@@ -80,36 +83,36 @@ bool axInWebArea(const ElementRef& element) {
   ElementRef current = element;
   for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
     auto role = axRole(current);
-    if (role == "AXWindow" || role == "AXApplication") return false;
-    if (role == "AXWebArea") return true;
-    current = axElementAttribute(current, "AXParent");
+    if (role == kAXWindowRole || role == kAXApplicationRole) return false;
+    if (role == kAXWebAreaRole) return true;
+    current = axElementAttribute(current, kAXParentAttribute);
   }
   return false;
 }
 
 bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds) {
   if (!window) return false;
-  Platform& system = platform();
-  double deadline = system.mediaTime() + seconds;
+  double deadline = clocks().mediaTime() + seconds;
   struct Entry {
     ElementRef element;
     bool inToolbar;
   };
   std::deque<Entry> queue{{window, false}};
   std::unordered_set<ElementRef, ElementRefHash> seen;
-  const std::vector<std::string> attributes{"AXRole", "AXURL", "AXChildren", "AXValue"};
+  const std::vector<std::string> attributes{kAXRoleAttribute, kAXURLAttribute, kAXChildrenAttribute,
+                                           kAXValueAttribute};
   for (; !queue.empty(); queue.pop_front()) {
     if (static_cast<int>(seen.size()) >= budget) return false;
     const Entry& entry = queue.front();
-    if (seen.count(entry.element) || system.mediaTime() > deadline) continue;
+    if (seen.count(entry.element) || clocks().mediaTime() > deadline) continue;
     seen.insert(entry.element);
     std::vector<Value> values;
-    if (system.axCopyMultipleAttributeValues(entry.element, attributes, values) != kAXErrorSuccess ||
+    if (accessibility().axCopyMultipleAttributeValues(entry.element, attributes, values) != kAXErrorSuccess ||
         values.size() != attributes.size()) {
       continue;
     }
     std::string role = axString(values[0]).value_or("");
-    if (role == "AXWebArea") {
+    if (role == kAXWebAreaRole) {
       if (isOrvelSite(webAreaAddress(values[1]))) return true;
       continue;  // a web page's own elements are not searched
     }
@@ -120,7 +123,7 @@ bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>
     }
     const ValueList* children = values[2].asList();
     if (!children || isScanStop(role)) continue;
-    bool childInToolbar = entry.inToolbar || role == "AXToolbar";
+    bool childInToolbar = entry.inToolbar || role == kAXToolbarRole;
     for (const Value& child : *children) {
       if (const ElementRef* ref = child.asElement()) queue.push_back({*ref, childInToolbar});
     }
@@ -135,7 +138,7 @@ bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>*
   auto url = axWebURL(element, &onOwnSite);
   if (address && !*address) *address = url;
   if (onOwnSite) return true;
-  ElementRef window = axRole(element) == "AXWindow" ? element : axElementAttribute(element, "AXWindow");
+  ElementRef window = axRole(element) == kAXWindowRole ? element : axElementAttribute(element, kAXWindowAttribute);
   if (!window) return false;
   std::optional<std::string> scanned;
   bool shows = scanWindow(window, 400, &scanned, 0.5);
@@ -144,8 +147,8 @@ bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>*
 }
 
 bool focusedOnOrvelSite(const ElementRef& app, const ElementRef& window) {
-  ElementRef focused = axElementAttribute(app, "AXFocusedUIElement");
-  if (!focused || !(axElementAttribute(focused, "AXWindow") == window)) return false;
+  ElementRef focused = axElementAttribute(app, kAXFocusedUIElementAttribute);
+  if (!focused || !(axElementAttribute(focused, kAXWindowAttribute) == window)) return false;
   bool onOwnSite = false;
   axWebURL(focused, &onOwnSite);
   return onOwnSite;

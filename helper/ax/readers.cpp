@@ -1,15 +1,18 @@
 #include "ax/readers.h"
 
+#include "platform/accessibility.h"
+#include "platform/ax_names.h"
+
 namespace orvel {
 
 bool Unanswered::skips(const ElementRef& element) const {
   pid_t pid = 0;
-  return !pids_.empty() && element && platform().axGetPid(element, pid) == kAXErrorSuccess && pids_.count(pid);
+  return !pids_.empty() && element && accessibility().axGetPid(element, pid) == kAXErrorSuccess && pids_.count(pid);
 }
 
 void Unanswered::note(const ElementRef& element, AXError result) {
   pid_t pid = 0;
-  if (result == kAXErrorCannotComplete && platform().axGetPid(element, pid) == kAXErrorSuccess) pids_.insert(pid);
+  if (result == kAXErrorCannotComplete && accessibility().axGetPid(element, pid) == kAXErrorSuccess) pids_.insert(pid);
 }
 
 namespace {
@@ -17,7 +20,7 @@ namespace {
 Value attributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
   Value value;
   if (!element || (unanswered && unanswered->skips(element))) return Value();
-  AXError result = platform().axCopyAttributeValue(element, attribute, value);
+  AXError result = accessibility().axCopyAttributeValue(element, attribute, value);
   if (unanswered) unanswered->note(element, result);
   return result == kAXErrorSuccess ? value : Value();
 }
@@ -65,31 +68,31 @@ bool axFrame(const ElementRef& element, Rect& frame, Unanswered& unanswered) {
   return frameOf(element, frame, &unanswered);
 }
 
-std::optional<std::string> axRole(const ElementRef& element) { return axString(axAttribute(element, "AXRole")); }
+std::optional<std::string> axRole(const ElementRef& element) { return axString(axAttribute(element, kAXRoleAttribute)); }
 std::optional<std::string> axRole(const ElementRef& element, Unanswered& unanswered) {
-  return axString(axAttribute(element, "AXRole", unanswered));
+  return axString(axAttribute(element, kAXRoleAttribute, unanswered));
 }
 
 ValueList childrenOf(const ElementRef& element) {
-  Value children = axAttribute(element, "AXChildren");
+  Value children = axAttribute(element, kAXChildrenAttribute);
   const ValueList* list = children.asList();
   return list ? *list : ValueList{};
 }
 
 std::string windowTitleOf(const ElementRef& window) {
-  return axString(axAttribute(window, "AXTitle")).value_or("");
+  return axString(axAttribute(window, kAXTitleAttribute)).value_or("");
 }
 
 std::string axWindowTitle(const ElementRef& window) { return windowTitleOf(window); }
 
 bool axWindowMinimized(const ElementRef& window) {
-  Value minimized = axAttribute(window, "AXMinimized");
+  Value minimized = axAttribute(window, kAXMinimizedAttribute);
   return minimized.kind() == Value::Kind::Boolean && minimized.truthy();
 }
 
 Value axValueRaw(const ElementRef& element) {
   if (!element) return Value();
-  Value value = axAttribute(element, "AXValue");
+  Value value = axAttribute(element, kAXValueAttribute);
   if (value.asString() || value.kind() == Value::Kind::Number) return value;
   return Value();
 }

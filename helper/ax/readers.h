@@ -9,7 +9,8 @@
 #include <set>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/accessibility.h"
+#include "platform/value.h"
 
 namespace orvel {
 

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "ax/readers.h"
+#include "platform/accessibility.h"
+#include "platform/ax_names.h"
 #include "platform/once.h"
+#include "platform/processes.h"
 
 namespace orvel {
 
@@ -15,10 +18,10 @@ bool framesMatch(const Rect& a, const Rect& b) {
 std::uint32_t axWindowNumber(const ElementRef& element) {
   // The getter is looked up once; it stays present or absent for the life of the process.
   static auto& getWindow = *new OncePerPlatform<bool>;
-  bool present = getWindow.get([] { return platform().axPrivateWindowGetterPresent(); });
+  bool present = getWindow.get([] { return processes().axPrivateWindowGetterPresent(); });
   if (!present || !element) return 0;
   std::uint32_t number = 0;
-  if (platform().axGetWindow(element, number) != kAXErrorSuccess) return 0;
+  if (accessibility().axGetWindow(element, number) != kAXErrorSuccess) return 0;
   return number;
 }
 
@@ -30,7 +33,7 @@ Value attributeOf(const ElementRef& element, const std::string& attribute, Unans
 
 std::set<std::uint32_t> windowNumbersOf(pid_t pid, Unanswered* unanswered) {
   std::set<std::uint32_t> numbers;
-  Value windows = attributeOf(platform().axCreateApplication(pid), "AXWindows", unanswered);
+  Value windows = attributeOf(accessibility().axCreateApplication(pid), "AXWindows", unanswered);
   if (const ValueList* list = windows.asList()) {
     for (const Value& entry : *list) {
       if (const ElementRef* window = entry.asElement()) {
@@ -53,7 +56,7 @@ ElementRef windowByFrame(const ElementRef& app, const Rect& frame, Unanswered* u
   }
   Value mainValue = attributeOf(app, "AXMainWindow", unanswered);
   const ElementRef* main = mainValue.asElement();
-  if (main && *main && axString(attributeOf(*main, "AXRole", unanswered)) == "AXWindow") return *main;
+  if (main && *main && axString(attributeOf(*main, "AXRole", unanswered)) == kAXWindowRole) return *main;
   return {};
 }
 }  // namespace
@@ -68,7 +71,7 @@ ElementRef axWindow(const ElementRef& app, const Rect& frame, Unanswered& unansw
 
 ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowNumber) {
   if (windowNumber != 0) {
-    Value windows = axAttribute(app, "AXWindows");
+    Value windows = axAttribute(app, kAXWindowsAttribute);
     if (const ValueList* list = windows.asList()) {
       for (const Value& entry : *list) {
         const ElementRef* window = entry.asElement();
@@ -82,7 +85,7 @@ ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowN
   for (const char* attribute : {"AXFocusedWindow", "AXMainWindow"}) {
     if (ElementRef window = axElementAttribute(app, attribute)) return window;
   }
-  Value windows = axAttribute(app, "AXWindows");
+  Value windows = axAttribute(app, kAXWindowsAttribute);
   const ValueList* list = windows.asList();
   if (list && !list->empty()) {
     if (const ElementRef* first = list->front().asElement()) return *first;
@@ -92,12 +95,12 @@ ElementRef resolveWindow(const ElementRef& app, pid_t pid, std::uint32_t windowN
 
 ElementRef axWindowWithNumber(pid_t pid, std::uint32_t windowNumber) {
   if (windowNumber == 0) return {};
-  return resolveWindow(platform().axCreateApplication(pid), pid, windowNumber);
+  return resolveWindow(accessibility().axCreateApplication(pid), pid, windowNumber);
 }
 
 std::optional<WindowRecord> cgWindowInfo(std::uint32_t windowNumber) {
   if (windowNumber == 0) return std::nullopt;
-  auto list = platform().cgWindowListCopyWindowInfo(kWindowListAll, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListAll, 0);
   if (!list) return std::nullopt;
   for (auto& record : *list) {
     if (record.number == windowNumber) return record;
@@ -106,7 +109,7 @@ std::optional<WindowRecord> cgWindowInfo(std::uint32_t windowNumber) {
 }
 
 std::uint32_t numberByFrameIn(std::uint32_t listOption, pid_t pid, const Rect& frame) {
-  auto list = platform().cgWindowListCopyWindowInfo(listOption, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(listOption, 0);
   if (!list) return 0;
   for (const auto& record : *list) {
     if (record.ownerPid != pid || record.layer != 0 || !record.bounds) continue;

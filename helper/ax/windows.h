@@ -9,7 +9,7 @@
 #include <set>
 
 #include "ax/readers.h"
-#include "platform/platform.h"
+#include "platform/window_server.h"
 
 namespace orvel {
 

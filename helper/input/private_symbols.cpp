@@ -1,6 +1,7 @@
 #include "input/private_symbols.h"
 
 #include "platform/once.h"
+#include "platform/processes.h"
 
 namespace orvel {
 namespace {
@@ -22,21 +23,22 @@ constexpr std::array<const char*, 8> kSymbols = {
 bool testedSystem(const OSVersion& os) { return os.major == 26 || os.major == 27; }
 }  // namespace
 
-SpiSlots loadSpi(Platform& system) {
+SpiSlots loadSpi() {
   SpiSlots slots;
-  if (!testedSystem(system.osVersion())) return slots;
-  if (system.libraryOpen(kSkyLight)) {
-    for (int slot : {0, 2, 3, 4, 5, 6, 7}) slots.present[slot] = system.librarySymbol(kSkyLight, kSymbols[slot]);
+  if (!testedSystem(systemFacts().osVersion())) return slots;
+  Processes& libraries = processes();
+  if (libraries.libraryOpen(kSkyLight)) {
+    for (int slot : {0, 2, 3, 4, 5, 6, 7}) slots.present[slot] = libraries.librarySymbol(kSkyLight, kSymbols[slot]);
   }
-  if (system.libraryOpen(kApplicationServices)) {
-    slots.present[kSpiGetProcessForPID] = system.librarySymbol(kApplicationServices, kSymbols[kSpiGetProcessForPID]);
+  if (libraries.libraryOpen(kApplicationServices)) {
+    slots.present[kSpiGetProcessForPID] = libraries.librarySymbol(kApplicationServices, kSymbols[kSpiGetProcessForPID]);
   }
   return slots;
 }
 
 const SpiSlots& spi() {
   static auto& once = *new OncePerPlatform<SpiSlots>;
-  return once.get([] { return loadSpi(platform()); });
+  return once.get([] { return loadSpi(); });
 }
 
 SkyProbe skyProbeOf(const SpiSlots& s, const OSVersion& os) {
@@ -50,13 +52,12 @@ SkyProbe skyProbeOf(const SpiSlots& s, const OSVersion& os) {
   return p;
 }
 
-SkyProbe skyProbe() { return skyProbeOf(spi(), platform().osVersion()); }
+SkyProbe skyProbe() { return skyProbeOf(spi(), systemFacts().osVersion()); }
 
 bool skylightPost() {
   static auto& once = *new OncePerPlatform<bool>;
   return once.get([] {
-    Platform& system = platform();
-    return system.libraryOpen(kSkyLight) && system.librarySymbol(kSkyLight, "SLEventPostToPid");
+    return processes().libraryOpen(kSkyLight) && processes().librarySymbol(kSkyLight, "SLEventPostToPid");
   });
 }
 

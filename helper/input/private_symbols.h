@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/system_facts.h"
 
 namespace orvel {
 
@@ -26,8 +26,8 @@ struct SpiSlots {
   bool has(SpiSlot slot) const { return present[slot]; }
 };
 
-// Looks the symbols up on `system`: only on macOS 26 and 27, else every slot stays absent.
-SpiSlots loadSpi(Platform& system);
+// Looks the symbols up on the installed platform: only on macOS 26 and 27, else every slot stays absent.
+SpiSlots loadSpi();
 // The slots of this process, loaded once on first use.
 const SpiSlots& spi();
 

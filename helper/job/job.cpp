@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "job/job_state.h"
-#include "platform/platform.h"
+#include "platform/clocks.h"
 
 namespace orvel {
 
@@ -24,11 +24,11 @@ std::optional<std::string> jobInterrupt() {
     std::lock_guard<std::mutex> lock(state.cancelLock);
     if (state.cancelled.count(id)) return "cancelled";
   }
-  if (platform().mediaTime() > state.deadline.load()) return "timeout";
+  if (clocks().mediaTime() > state.deadline.load()) return "timeout";
   return std::nullopt;
 }
 
-double jobSecondsLeft() { return jobState().deadline.load() - platform().mediaTime(); }
+double jobSecondsLeft() { return jobState().deadline.load() - clocks().mediaTime(); }
 
 std::int64_t currentId() { return jobState().id.load(); }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/generation.h"
 
 namespace orvel {
 

@@ -29,4 +29,18 @@ void installPlatform(std::unique_ptr<Platform> backend) {
 
 std::uint64_t platformGeneration() { return generation.load(std::memory_order_acquire); }
 
+// Each facility is a base of the installed backend.
+SystemFacts& systemFacts() { return platform(); }
+Clocks& clocks() { return platform(); }
+Processes& processes() { return platform(); }
+Accessibility& accessibility() { return platform(); }
+WindowServer& windowServer() { return platform(); }
+Workspace& workspace() { return platform(); }
+Events& events() { return platform(); }
+SkyLight& skyLight() { return platform(); }
+KeyboardLayout& keyboardLayout() { return platform(); }
+Pasteboard& pasteboard() { return platform(); }
+ScreenCapture& screenCapture() { return platform(); }
+Toolkit& toolkit() { return platform(); }
+
 }  // namespace orvel

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "job/job_state.h"
-#include "platform/platform.h"
+#include "platform/clocks.h"
 
 namespace orvel {
 namespace {
@@ -20,7 +20,7 @@ std::int64_t truncatedId(double id) {
 
 void beginJob(double id, double budgetSeconds) {
   JobState& state = jobState();
-  state.deadline.exchange(platform().mediaTime() + budgetSeconds);
+  state.deadline.exchange(clocks().mediaTime() + budgetSeconds);
   state.exactId.exchange(id);
   state.id.exchange(truncatedId(id));
 }

@@ -5,7 +5,8 @@
 #include <rapidjson/document.h>
 
 #include "job/lines.h"
-#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/system_facts.h"
 
 namespace orvel {
 namespace rj = rapidjson;
@@ -13,12 +14,12 @@ namespace rj = rapidjson;
 void emitReady() {
   rj::Document event(rj::kObjectType);
   auto& a = event.GetAllocator();
-  OSVersion os = platform().osVersion();
+  OSVersion os = systemFacts().osVersion();
   std::string version = std::to_string(os.major) + "." + std::to_string(os.minor);
   event.AddMember("event", "ready", a);
   event.AddMember("protocol", 1, a);
   event.AddMember("macos", rj::Value(version.c_str(), a), a);
-  event.AddMember("pid", static_cast<int>(platform().ownPid()), a);
+  event.AddMember("pid", static_cast<int>(processes().ownPid()), a);
   writeLine(event);
 }
 

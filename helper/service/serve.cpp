@@ -15,8 +15,9 @@
 #include "job/job.h"
 #include "job/lines.h"
 #include "overlay/overlay.h"
-#include "platform/platform.h"
+#include "platform/accessibility.h"
 #include "platform/run_loop.h"
+#include "platform/toolkit.h"
 #include "service/job_control.h"
 #include "service/ready.h"
 #include "service/request.h"
@@ -140,9 +141,9 @@ void runCommand(const rj::Value& id, const std::string& cmd, const rj::Value& ar
 
 void serveCommand(const HandlerTable* extra) {
   signal(SIGPIPE, SIG_IGN);
-  platform().appCreateShared();
-  ElementRef systemWide = platform().axCreateSystemWide();
-  platform().axSetMessagingTimeout(systemWide, 0.5f);
+  toolkit().appCreateShared();
+  ElementRef systemWide = accessibility().axCreateSystemWide();
+  accessibility().axSetMessagingTimeout(systemWide, 0.5f);
   systemWide = ElementRef();
   emitReady();
 
@@ -155,7 +156,7 @@ void serveCommand(const HandlerTable* extra) {
   auto* work = new SerialQueue(std::string(kOwnBundlePrefix) + "helper.work");  // lives for the process
   std::thread([work, table] { readLoop(*work, *table); }).detach();
 
-  platform().appSetAccessoryPolicy();
+  toolkit().appSetAccessoryPolicy();
   RunLoop::current()->runForever();
 }
 

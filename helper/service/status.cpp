@@ -1,13 +1,13 @@
 #include "service/status.h"
 
 #include "input/private_symbols.h"
-#include "platform/platform.h"
+#include "platform/system_facts.h"
 
 namespace orvel {
 namespace rj = rapidjson;
 
 bool screenLocked() {
-  auto session = platform().cgSessionCopyCurrentDictionary();
+  auto session = systemFacts().cgSessionCopyCurrentDictionary();
   if (!session) return true;
   auto locked = session->find("CGSSessionScreenIsLocked");
   if (locked != session->end() && locked->second.truthy()) return true;
@@ -28,15 +28,14 @@ rj::Value skyProbeJson(rj::Document::AllocatorType& a) {
 }
 
 Result cmdStatus(const rj::Value&, ErrorValue&) {
-  Platform& system = platform();
   rj::Document result(rj::kObjectType);
   auto& a = result.GetAllocator();
-  result.AddMember("trusted", system.axIsProcessTrusted(), a);
-  result.AddMember("screen", system.cgPreflightScreenCaptureAccess(), a);
+  result.AddMember("trusted", systemFacts().axIsProcessTrusted(), a);
+  result.AddMember("screen", systemFacts().cgPreflightScreenCaptureAccess(), a);
   result.AddMember("locked", screenLocked(), a);
-  result.AddMember("capture", system.osVersion().major >= 14, a);
+  result.AddMember("capture", systemFacts().osVersion().major >= 14, a);
   result.AddMember("postToPid", rj::StringRef(postToPidKind()), a);
-  result.AddMember("idle", system.cgSecondsSinceLastInputEvent(), a);
+  result.AddMember("idle", systemFacts().cgSecondsSinceLastInputEvent(), a);
   result.AddMember("sky", skyProbeJson(a), a);
   return result;
 }

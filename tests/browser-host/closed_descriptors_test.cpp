@@ -22,7 +22,7 @@ namespace {
 
 TEST(ClosedDescriptors, StandardInputClosedReadsAsTheBrowserGone) {
   HostHarness harness;
-  auto command = host_command({harness.socket_path, harness.key_path});
+  std::vector<std::string> command{kHostBinary, harness.socket_path, harness.key_path};
   std::vector<char*> argv;
   for (auto& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -52,10 +52,10 @@ std::optional<int> SimPlatform::aeDeterminePermissionToAutomateTarget(const std:
     for (auto& app : d.apps) {
       running = running || (app.info.bundleIdentifier == bundleId && !app.info.terminated && app.listedAt <= now);
     }
-    if (!running) return -600;  // procNotFound
+    if (!running) return kAEProcessNotFound;
     auto state = d.system.automation.find(bundleId);
-    if (state == d.system.automation.end() || state->second == "undetermined") return -1744;
-    return state->second == "granted" ? 0 : -1743;
+    if (state == d.system.automation.end() || state->second == "undetermined") return kAEEventWouldRequireUserConsent;
+    return state->second == "granted" ? kAENoError : kAEEventNotPermitted;
   });
 }
 
@@ -280,7 +280,7 @@ void SimPlatform::cgAssociateMouseAndMouseCursorPosition(bool) {}
 // ---- Private window-server calls ---------------------------------------------------------------
 
 int SimPlatform::getProcessForPID(pid_t pid, ProcessSerialNumber& out) {
-  if (!processExists(pid)) return -600;
+  if (!processExists(pid)) return kAEProcessNotFound;
   out = ProcessSerialNumber{0, static_cast<std::uint32_t>(pid)};
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "apps/app_refs.h"
 #include "apps/names.h"
+#include "platform/workspace.h"
 #include "service/cli.h"
 
 namespace orvel {
@@ -28,12 +29,11 @@ std::string withoutControlCharacters(const std::string& text) {
 }  // namespace
 
 int toolAppsInfo(const Arguments& ids) {
-  Platform& system = platform();
   for (const auto& id : ids) {
-    auto path = system.applicationPathForBundleIdentifier(id);
+    auto path = workspace().applicationPathForBundleIdentifier(id);
     if (!path) continue;
-    std::string name = localizedAppName(system.bundleAt(*path)).value_or("");
-    if (name.empty()) name = system.fileDisplayName(*path);
+    std::string name = localizedAppName(workspace().bundleAt(*path)).value_or("");
+    if (name.empty()) name = workspace().fileDisplayName(*path);
     if (pathExtension(name) == "app") name = std::string(withoutExtension(name));
     std::printf("%s\t%s\n", id.c_str(), withoutControlCharacters(name).c_str());
   }

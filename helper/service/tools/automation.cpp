@@ -7,20 +7,20 @@
 #include "apps/app_refs.h"
 #include "apps/apps_command.h"
 #include "apps/names.h"
+#include "platform/system_facts.h"
+#include "platform/workspace.h"
 #include "service/cli.h"
 
 namespace orvel {
 namespace rj = rapidjson;
 
 namespace {
-constexpr int kEventsNotPermitted = -1743;
-constexpr int kProcessNotFound = -600;
 constexpr std::size_t kMaxTargets = 20;
 
 std::optional<std::string> bundleIdForName(const std::string& name) {
   if (auto app = findRunningApp(name); app && app->bundleIdentifier) return app->bundleIdentifier;
   if (name.find('.') != std::string::npos && name.find(' ') == std::string::npos &&
-      platform().applicationPathForBundleIdentifier(name)) {
+      workspace().applicationPathForBundleIdentifier(name)) {
     return name;
   }
   const auto& byName = installedIndex().byName;
@@ -31,10 +31,10 @@ std::optional<std::string> bundleIdForName(const std::string& name) {
 }  // namespace
 
 const char* automationStatus(const std::string& bundleId, bool ask) {
-  auto status = platform().aeDeterminePermissionToAutomateTarget(bundleId, ask);
-  if (!status || *status == kProcessNotFound) return "not-running";
-  if (*status == 0) return "granted";
-  if (*status == kEventsNotPermitted) return "denied";
+  auto status = systemFacts().aeDeterminePermissionToAutomateTarget(bundleId, ask);
+  if (!status || *status == kAEProcessNotFound) return "not-running";
+  if (*status == kAENoError) return "granted";
+  if (*status == kAEEventNotPermitted) return "denied";
   return "undetermined";
 }
 

@@ -4,7 +4,8 @@
 
 #include <rapidjson/document.h>
 
-#include "platform/platform.h"
+#include "platform/window_server.h"
+#include "platform/workspace.h"
 #include "service/cli.h"
 #include "service/tools/tool_values.h"
 
@@ -12,9 +13,8 @@ namespace orvel {
 namespace rj = rapidjson;
 
 int toolFrontWindow(const Arguments& args) {
-  Platform& system = platform();
   std::optional<pid_t> excluded = pidArgument(args[0]);  // nullopt: names no process, excludes nothing
-  auto list = system.cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
   if (!list) return 5;
   for (const auto& record : *list) {
     if (record.layer != 0 || !(record.alpha.value_or(0) > 0.01)) continue;
@@ -22,7 +22,7 @@ int toolFrontWindow(const Arguments& args) {
     const Rect* bounds = readableBounds(record.bounds);  // infinite or NaN bounds count as unreadable
     if (owner == excluded || !bounds) continue;
     if (bounds->width < 120 || bounds->height < 80) continue;
-    auto app = system.runningApplication(owner);
+    auto app = workspace().runningApplication(owner);
     if (!app || app->activationPolicy == ActivationPolicy::Prohibited) continue;
 
     rj::Document out(rj::kObjectType);

@@ -1,13 +1,13 @@
 // screen-access: whether the Screen Recording permission is granted (asked without prompting).
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/system_facts.h"
 #include "service/cli.h"
 
 namespace orvel {
 
 int toolScreenAccess(const Arguments&) {
-  std::printf("%s\n", platform().cgPreflightScreenCaptureAccess() ? "granted" : "denied");
+  std::printf("%s\n", systemFacts().cgPreflightScreenCaptureAccess() ? "granted" : "denied");
   return 0;
 }
 

@@ -9,7 +9,7 @@
 
 #include <rapidjson/document.h>
 
-#include "platform/platform.h"
+#include "platform/value.h"
 
 namespace orvel {
 

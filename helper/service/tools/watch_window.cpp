@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/window_server.h"
+#include "platform/workspace.h"
 #include "service/cli.h"
 #include "service/tools/tool_values.h"
 
@@ -25,16 +26,16 @@ std::string integerText(double value) {
   return text;
 }
 
-std::string currentLine(Platform& system, const std::string& bundleId) {
+std::string currentLine(const std::string& bundleId) {
   std::optional<RunningApp> app;
-  for (auto& running : system.runningApplications()) {
+  for (auto& running : workspace().runningApplications()) {
     if (running.bundleIdentifier == bundleId) {
       app = running;
       break;
     }
   }
   if (!app) return "none";
-  auto list = system.cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
+  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
   if (!list) return "none";
   bool covered = false;
   for (const auto& record : *list) {
@@ -55,7 +56,6 @@ std::string currentLine(Platform& system, const std::string& bundleId) {
 }  // namespace
 
 int toolWatchWindow(const Arguments& args) {
-  Platform& system = platform();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string last;
   for (;;) {
@@ -64,7 +64,7 @@ int toolWatchWindow(const Arguments& args) {
       char discard[64];
       if (read(STDIN_FILENO, discard, sizeof discard) <= 0) return 0;
     }
-    std::string line = currentLine(system, args[0]);
+    std::string line = currentLine(args[0]);
     if (line != last) {
       std::printf("%s\n", line.c_str());
       last = line;

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "platform/window_server.h"
+#include "platform/workspace.h"
 #include "support/json.h"
 #include "support/sim_fixture.h"
 
@@ -109,7 +111,7 @@ TEST(RunningAppForPid, GivesUpAtOnceOnAProcessThatDoesNotExist) {
 
 TEST(RunningAppForPid, WaitsForAnAppThatIsStarting) {
   useScene(R"({"apps": [{"pid": 300, "name": "Late", "listedAfterMs": 120}]})");
-  EXPECT_FALSE(platform().runningApplication(300));
+  EXPECT_FALSE(workspace().runningApplication(300));
   EXPECT_EQ(pidOf(runningAppForPid(300)), 300);
 }
 
@@ -194,11 +196,11 @@ TEST(AppRef, NamesTheAppWithItsBundleIdPidAndFrontState) {
   rapidjson::Document doc;
   auto& a = doc.GetAllocator();
 
-  rapidjson::Value safari = appRef(*platform().runningApplication(101), a);
+  rapidjson::Value safari = appRef(*workspace().runningApplication(101), a);
   EXPECT_EQ(toJson(safari), R"({"name":"Safari","names":["Safari","Safari Browser"],"bundleId":"com.apple.Safari",)"
                             R"("pid":101,"front":true})");
 
-  rapidjson::Value nameless = appRef(*platform().runningApplication(120), a);
+  rapidjson::Value nameless = appRef(*workspace().runningApplication(120), a);
   EXPECT_EQ(toJson(nameless), R"({"name":"Tool Display","names":["Tool Display","Nameless Tool"],"bundleId":null,)"
                               R"("pid":120,"front":false})");
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/accessibility.h"
 #include "support/sim_fixture.h"
 
 namespace orvel::test {
@@ -42,7 +43,7 @@ const rapidjson::Value& appEntry(const rapidjson::Document& result, const char* 
 
 TEST(AppsCommand, AnAppThatDoesNotAnswerIsAskedOncePerCommand) {
   auto& sim = useScene(kDesktop);
-  platform().axSetMessagingTimeout(platform().axCreateSystemWide(), 0.01f);  // keep the test quick
+  accessibility().axSetMessagingTimeout(accessibility().axCreateSystemWide(), 0.01f);  // keep the test quick
   rapidjson::Document args(rapidjson::kObjectType);
   for (std::uint64_t command = 1; command <= 2; ++command) {
     ErrorValue err;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/app_refs.h"
+#include "platform/workspace.h"
 #include "support/sim_fixture.h"
 
 namespace orvel::test {
@@ -49,7 +50,7 @@ constexpr const char* kWriter = R"({
 
 TEST(AppNames, BundleNamesComeInOrderWithoutRepeats) {
   useScene(kWriter);
-  auto bundle = platform().bundleAt("/Applications/Fancy Editor.app");
+  auto bundle = workspace().bundleAt("/Applications/Fancy Editor.app");
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundleNames(bundle, std::string("Fancy")),
             (NameList{"Fancy", "Schicker Editor", "Fancy Editor Pro", "FancyEd", "Fancy Editor"}));
@@ -64,10 +65,10 @@ TEST(AppNames, BundleNamesComeInOrderWithoutRepeats) {
 TEST(AppNames, AppNamesReadTheRunningAppsBundle) {
   useScene(std::string(kWriter).replace(1, 0, R"("apps": [{"pid": 10, "name": "Editor",
       "bundlePath": "/Applications/Fancy Editor.app"}, {"pid": 11, "name": "Loose"}],)"));
-  auto app = platform().runningApplication(10);
+  auto app = workspace().runningApplication(10);
   ASSERT_TRUE(app);
   EXPECT_EQ(appNames(*app), (NameList{"Editor", "Schicker Editor", "Fancy Editor Pro", "FancyEd", "Fancy Editor"}));
-  EXPECT_EQ(appNames(*platform().runningApplication(11)), (NameList{"Loose"}));
+  EXPECT_EQ(appNames(*workspace().runningApplication(11)), (NameList{"Loose"}));
 }
 
 TEST(AppNames, LocalizedNameComesFromTheChosenLocalizationsTable) {
@@ -97,7 +98,7 @@ TEST(AppNames, LocalizedNameComesFromTheChosenLocalizationsTable) {
   for (const Case& c : cases) {
     useScene(std::string(R"({"system": {"languages": )") + c.languages +
              R"(}, "bundles": {"/Applications/X.app": {"localizations": ["en", "de", "fr"], )" + c.bundle + "}}}");
-    EXPECT_EQ(localizedAppName(platform().bundleAt("/Applications/X.app")), c.name) << c.languages << " " << c.bundle;
+    EXPECT_EQ(localizedAppName(workspace().bundleAt("/Applications/X.app")), c.name) << c.languages << " " << c.bundle;
   }
   EXPECT_EQ(localizedAppName(std::nullopt), std::nullopt);
 }

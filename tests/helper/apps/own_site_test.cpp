@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ax/scene_elements.h"
+#include "platform/accessibility.h"
 #include "support/sim_fixture.h"
 
 namespace orvel::test {
@@ -270,7 +271,7 @@ TEST(AxElementOnOrvelSite, WebAreaFirstThenTheElementsWindow) {
     EXPECT_EQ(axElementOnOrvelSite(sceneElement(sim, kBrowser, c.id), &address), c.onSite) << c.id;
     EXPECT_EQ(address, c.address) << c.id;
   }
-  EXPECT_FALSE(axElementOnOrvelSite(platform().axCreateApplication(kBrowser)));
+  EXPECT_FALSE(axElementOnOrvelSite(accessibility().axCreateApplication(kBrowser)));
 }
 
 TEST(FocusedOnOrvelSite, TheFocusMustBeInThatWindowAndInAWebAreaOnTheSite) {
@@ -291,7 +292,7 @@ TEST(FocusedOnOrvelSite, TheFocusMustBeInThatWindowAndInAWebAreaOnTheSite) {
           {"role": "AXWebArea", "url": "https://example.com", "children": [{"id": "otherLink", "role": "AXLink"}]}]},
         {"id": "w2", "role": "AXWindow", "children": [
           {"role": "AXWebArea", "url": "https://orvel.ai/other", "children": [{"role": "AXButton"}]}]}]}}]})");
-    EXPECT_EQ(focusedOnOrvelSite(platform().axCreateApplication(kBrowser), sceneElement(sim, kBrowser, c.window)),
+    EXPECT_EQ(focusedOnOrvelSite(accessibility().axCreateApplication(kBrowser), sceneElement(sim, kBrowser, c.window)),
               c.onSite)
         << c.focused << " in " << c.window;
   }

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "ax/scene_elements.h"
+#include "platform/accessibility.h"
+#include "platform/window_server.h"
 #include "support/sim_fixture.h"
 
 namespace orvel::test {
@@ -36,7 +38,7 @@ TEST(AxWindows, FramesMatchWhenEveryComponentDiffersByLessThanFourPoints) {
         {"id": "other", "role": "AXWindow", "frame": )" + rectJson(frame) + R"(}]}}],
       "windows": [{"number": 501, "owner": 10, "bounds": )" + rectJson(bounds) + "}]}");
     std::string where = rectJson(bounds);
-    EXPECT_EQ(sceneIdOf(sim, axWindow(platform().axCreateApplication(10), bounds)), c.match ? "other" : "main")
+    EXPECT_EQ(sceneIdOf(sim, axWindow(accessibility().axCreateApplication(10), bounds)), c.match ? "other" : "main")
         << where;
     EXPECT_EQ(numberByFrameIn(kWindowListAll, 10, frame), c.match ? 501u : 0u) << where;
   }
@@ -80,7 +82,7 @@ TEST(AxWindows, ResolvesANumberByPrivateNumberThenByTheWindowServersFrame) {
   };
   for (bool getter : {true, false}) {
     auto& sim = useScene(threeWindows(getter));
-    ElementRef app = platform().axCreateApplication(10);
+    ElementRef app = accessibility().axCreateApplication(10);
     for (const Case& c : cases) {
       EXPECT_EQ(sceneIdOf(sim, resolveWindow(app, 10, c.number)), c.window)
           << "window " << c.number << (getter ? "" : " without the private getter");
@@ -97,7 +99,7 @@ TEST(AxWindows, APrivateNumberWinsOverAnEarlierWindowWhoseFrameMatches) {
           {"id": "b", "role": "AXWindow", "windowNumber": 12}]}}],
         "windows": [{"number": 11, "owner": 10, "bounds": [0, 0, 640, 480]},
                     {"number": 12, "owner": 10, "bounds": [40, 40, 640, 480]}]})");
-    EXPECT_EQ(sceneIdOf(sim, resolveWindow(platform().axCreateApplication(10), 10, 12)), getter ? "b" : "a");
+    EXPECT_EQ(sceneIdOf(sim, resolveWindow(accessibility().axCreateApplication(10), 10, 12)), getter ? "b" : "a");
   }
 }
 
@@ -106,8 +108,8 @@ TEST(AxWindows, TheMainWindowFallbackMustBeAWindow) {
       "attrs": {"AXMainWindow": {"ref": "sheet"}}, "children": [
         {"id": "a", "role": "AXWindow", "frame": [0, 0, 640, 480], "children": [{"id": "sheet", "role": "AXSheet"}]}]}}],
     "windows": [{"number": 14, "owner": 10, "bounds": [900, 900, 100, 100]}]})");
-  EXPECT_EQ(sceneIdOf(sim, resolveWindow(platform().axCreateApplication(10), 10, 14)), "");
-  EXPECT_EQ(sceneIdOf(sim, axWindow(platform().axCreateApplication(10), Rect{1, 1, 641, 479})), "a");
+  EXPECT_EQ(sceneIdOf(sim, resolveWindow(accessibility().axCreateApplication(10), 10, 14)), "");
+  EXPECT_EQ(sceneIdOf(sim, axWindow(accessibility().axCreateApplication(10), Rect{1, 1, 641, 479})), "a");
 }
 
 TEST(AxWindows, NumberZeroMeansFocusedThenMainThenFirstWindow) {
@@ -127,7 +129,7 @@ TEST(AxWindows, NumberZeroMeansFocusedThenMainThenFirstWindow) {
         {"id": "a", "role": "AXWindow", "windowNumber": 11}, {"id": "b", "role": "AXWindow", "windowNumber": 12},
         {"id": "c", "role": "AXWindow", "windowNumber": 13}]}}],
       "windows": [{"number": 11, "owner": 10, "bounds": [0, 0, 640, 480]}]})");
-    EXPECT_EQ(sceneIdOf(sim, resolveWindow(platform().axCreateApplication(10), 10, 0)), c.window) << c.appAttrs;
+    EXPECT_EQ(sceneIdOf(sim, resolveWindow(accessibility().axCreateApplication(10), 10, 0)), c.window) << c.appAttrs;
     EXPECT_FALSE(axWindowWithNumber(10, 0)) << c.appAttrs;
   }
 }

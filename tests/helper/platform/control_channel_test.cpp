@@ -24,7 +24,7 @@ constexpr const char* kScene = R"({
 
 ElementRef child(const ElementRef& parent, std::size_t index) {
   Value children;
-  EXPECT_EQ(platform().axCopyAttributeValue(parent, "AXChildren", children), kAXErrorSuccess);
+  EXPECT_EQ(accessibility().axCopyAttributeValue(parent, "AXChildren", children), kAXErrorSuccess);
   return *(*children.asList())[index].asElement();
 }
 
@@ -88,25 +88,25 @@ TEST(ControlChannel, CommandsChangeWhatTheHelperReads) {
   ok(R"({"cmd": "set-window", "number": 77, "set": {"onScreen": false}})");
   ok(R"({"cmd": "set-app", "pid": 10, "set": {"hidden": true, "active": true}})");
 
-  ElementRef app = platform().axCreateApplication(10);
+  ElementRef app = accessibility().axCreateApplication(10);
   Value windows, children, value;
-  platform().axCopyAttributeValue(app, "AXWindows", windows);
+  accessibility().axCopyAttributeValue(app, "AXWindows", windows);
   ElementRef window = *(*windows.asList())[0].asElement();
-  platform().axCopyAttributeValue(window, "AXChildren", children);
+  accessibility().axCopyAttributeValue(window, "AXChildren", children);
   ASSERT_EQ(children.asList()->size(), 2u);
-  platform().axCopyAttributeValue(*(*children.asList())[0].asElement(), "AXRole", value);
+  accessibility().axCopyAttributeValue(*(*children.asList())[0].asElement(), "AXRole", value);
   EXPECT_EQ(*value.asString(), "AXButton");
   ElementRef field = *(*children.asList())[1].asElement();
-  platform().axCopyAttributeValue(field, "AXValue", value);
+  accessibility().axCopyAttributeValue(field, "AXValue", value);
   EXPECT_EQ(*value.asString(), "changed");
-  EXPECT_TRUE(platform().runningApplication(10)->hidden);
-  EXPECT_TRUE(platform().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly, 0)->empty());
+  EXPECT_TRUE(workspace().runningApplication(10)->hidden);
+  EXPECT_TRUE(windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly, 0)->empty());
 
   ok(R"({"cmd": "remove-element", "pid": 10, "element": "field"})");
-  EXPECT_EQ(platform().axCopyAttributeValue(field, "AXValue", value), kAXErrorInvalidUIElement);
+  EXPECT_EQ(accessibility().axCopyAttributeValue(field, "AXValue", value), kAXErrorInvalidUIElement);
   ok(R"({"cmd": "remove-app", "pid": 10})");
-  EXPECT_FALSE(platform().runningApplication(10));
-  EXPECT_TRUE(platform().cgWindowListCopyWindowInfo(kWindowListAll, 0)->empty());
+  EXPECT_FALSE(workspace().runningApplication(10));
+  EXPECT_TRUE(windowServer().cgWindowListCopyWindowInfo(kWindowListAll, 0)->empty());
 }
 
 TEST(ControlChannel, ADumpLoadsBackAsTheSameDesktop) {
@@ -196,7 +196,7 @@ TEST(ControlChannel, NamesCompareByTheirWholeLength) {
                 sim, R"({"cmd": "set-attr", "pid": 10, "element": "field", "attr": "AXValue\u0000x", "value": "no"})")),
             "");
   Value value;
-  platform().axCopyAttributeValue(child(child(platform().axCreateApplication(10), 0), 0), "AXValue", value);
+  accessibility().axCopyAttributeValue(child(child(accessibility().axCreateApplication(10), 0), 0), "AXValue", value);
   EXPECT_EQ(*value.asString(), "hi");
 }
 
@@ -242,13 +242,13 @@ TEST(ControlChannel, EveryDumpLoadsBackAndDumpsTheSame) {
 
   // In the reloaded desktop a reference to a removed element is still one that is gone.
   installPlatform(std::move(reloaded));
-  ElementRef window = child(platform().axCreateApplication(10), 0);
+  ElementRef window = child(accessibility().axCreateApplication(10), 0);
   Value linked, role;
-  ASSERT_EQ(platform().axCopyAttributeValue(window, "AXLinked", linked), kAXErrorSuccess);
+  ASSERT_EQ(accessibility().axCopyAttributeValue(window, "AXLinked", linked), kAXErrorSuccess);
   ASSERT_EQ(linked.asList()->size(), 2u);
-  EXPECT_EQ(platform().axCopyAttributeValue(*(*linked.asList())[0].asElement(), "AXRole", role),
+  EXPECT_EQ(accessibility().axCopyAttributeValue(*(*linked.asList())[0].asElement(), "AXRole", role),
             kAXErrorInvalidUIElement);
-  EXPECT_EQ(platform().axCopyAttributeValue(*(*linked.asList())[1].asElement(), "AXRole", role), kAXErrorAttributeUnsupported);
+  EXPECT_EQ(accessibility().axCopyAttributeValue(*(*linked.asList())[1].asElement(), "AXRole", role), kAXErrorAttributeUnsupported);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/accessibility.h"
+#include "platform/system_facts.h"
 #include "support/sim_fixture.h"
 
 namespace orvel::test {
@@ -21,29 +23,29 @@ constexpr const char* kEditor = R"({
 
 ElementRef child(const ElementRef& parent, std::size_t index) {
   Value children;
-  EXPECT_EQ(platform().axCopyAttributeValue(parent, "AXChildren", children), kAXErrorSuccess);
+  EXPECT_EQ(accessibility().axCopyAttributeValue(parent, "AXChildren", children), kAXErrorSuccess);
   return *(*children.asList())[index].asElement();
 }
 
 TEST(SimAccessibility, ReferencesToTheSameElementAreEqual) {
   useScene(kEditor);
-  ElementRef app = platform().axCreateApplication(10);
+  ElementRef app = accessibility().axCreateApplication(10);
   ElementRef window = child(app, 0);
   Value windows;
-  ASSERT_EQ(platform().axCopyAttributeValue(app, "AXWindows", windows), kAXErrorSuccess);
+  ASSERT_EQ(accessibility().axCopyAttributeValue(app, "AXWindows", windows), kAXErrorSuccess);
   EXPECT_TRUE(*(*windows.asList())[0].asElement() == window);
   EXPECT_EQ((*windows.asList())[0].asElement()->hash(), window.hash());
   EXPECT_FALSE(child(window, 0) == window);
   Value parent;
-  ASSERT_EQ(platform().axCopyAttributeValue(child(window, 0), "AXParent", parent), kAXErrorSuccess);
+  ASSERT_EQ(accessibility().axCopyAttributeValue(child(window, 0), "AXParent", parent), kAXErrorSuccess);
   EXPECT_TRUE(*parent.asElement() == window);
 }
 
 TEST(SimAccessibility, MultipleReadsPutErrorsInTheSlotsOfMissingAttributes) {
   useScene(kEditor);
-  ElementRef field = child(child(platform().axCreateApplication(10), 0), 0);
+  ElementRef field = child(child(accessibility().axCreateApplication(10), 0), 0);
   std::vector<Value> values;
-  ASSERT_EQ(platform().axCopyMultipleAttributeValues(field, {"AXRole", "AXTitle", "AXValue", "AXPosition"}, values),
+  ASSERT_EQ(accessibility().axCopyMultipleAttributeValues(field, {"AXRole", "AXTitle", "AXValue", "AXPosition"}, values),
             kAXErrorSuccess);
   ASSERT_EQ(values.size(), 4u);
   EXPECT_EQ(*values[0].asString(), "AXTextField");
@@ -54,35 +56,35 @@ TEST(SimAccessibility, MultipleReadsPutErrorsInTheSlotsOfMissingAttributes) {
 
 TEST(SimAccessibility, WindowFramesAndNumbersComeFromTheWindowServer) {
   useScene(kEditor);
-  ElementRef window = child(platform().axCreateApplication(10), 0);
+  ElementRef window = child(accessibility().axCreateApplication(10), 0);
   Value size;
-  ASSERT_EQ(platform().axCopyAttributeValue(window, "AXSize", size), kAXErrorSuccess);
+  ASSERT_EQ(accessibility().axCopyAttributeValue(window, "AXSize", size), kAXErrorSuccess);
   EXPECT_EQ(*size.asSize(), (Size{400, 300}));
   std::uint32_t number = 0;
-  EXPECT_EQ(platform().axGetWindow(window, number), kAXErrorSuccess);
+  EXPECT_EQ(accessibility().axGetWindow(window, number), kAXErrorSuccess);
   EXPECT_EQ(number, 77u);
 }
 
 TEST(SimAccessibility, ARemovedElementIsInvalid) {
   auto& sim = useScene(kEditor);
-  ElementRef field = child(child(platform().axCreateApplication(10), 0), 0);
+  ElementRef field = child(child(accessibility().axCreateApplication(10), 0), 0);
   sim.withDesktop([](sim::Desktop& d) {
     auto& app = *d.app(10);
     auto serial = app.ids["field"];
     app.elements.erase(serial);
   });
   Value role;
-  EXPECT_EQ(platform().axCopyAttributeValue(field, "AXRole", role), kAXErrorInvalidUIElement);
+  EXPECT_EQ(accessibility().axCopyAttributeValue(field, "AXRole", role), kAXErrorInvalidUIElement);
 }
 
 TEST(SimAccessibility, AnAppThatDoesNotAnswerTimesOutAfterTheMessagingTimeout) {
   auto& sim = useScene(kEditor);
-  ElementRef app = platform().axCreateApplication(10);
+  ElementRef app = accessibility().axCreateApplication(10);
   sim.withDesktop([](sim::Desktop& d) { d.app(10)->answering = false; });
-  ASSERT_EQ(platform().axSetMessagingTimeout(app, 0.2f), kAXErrorSuccess);
+  ASSERT_EQ(accessibility().axSetMessagingTimeout(app, 0.2f), kAXErrorSuccess);
   auto start = std::chrono::steady_clock::now();
   Value title;
-  EXPECT_EQ(platform().axCopyAttributeValue(app, "AXTitle", title), kAXErrorCannotComplete);
+  EXPECT_EQ(accessibility().axCopyAttributeValue(app, "AXTitle", title), kAXErrorCannotComplete);
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(190));
   // The system-wide timeout is six seconds: a wait that ignored the element's own timeout ends far
@@ -93,32 +95,32 @@ TEST(SimAccessibility, AnAppThatDoesNotAnswerTimesOutAfterTheMessagingTimeout) {
 TEST(SimAccessibility, WithoutPermissionEveryCallIsRefused) {
   useScene(R"({"system": {"accessibility": false}, "apps": [{"pid": 10}]})");
   Value role;
-  EXPECT_EQ(platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXRole", role), kAXErrorAPIDisabled);
-  EXPECT_FALSE(platform().axIsProcessTrusted());
+  EXPECT_EQ(accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXRole", role), kAXErrorAPIDisabled);
+  EXPECT_FALSE(systemFacts().axIsProcessTrusted());
 }
 
 TEST(SimAccessibility, SettingAValueNeedsItToBeSettable) {
   useScene(kEditor);
-  ElementRef window = child(platform().axCreateApplication(10), 0);
+  ElementRef window = child(accessibility().axCreateApplication(10), 0);
   ElementRef field = child(window, 0);
-  EXPECT_EQ(platform().axSetAttributeValue(field, "AXValue", Value::string("bye")), kAXErrorSuccess);
+  EXPECT_EQ(accessibility().axSetAttributeValue(field, "AXValue", Value::string("bye")), kAXErrorSuccess);
   Value value;
-  platform().axCopyAttributeValue(field, "AXValue", value);
+  accessibility().axCopyAttributeValue(field, "AXValue", value);
   EXPECT_EQ(*value.asString(), "bye");
-  EXPECT_EQ(platform().axSetAttributeValue(window, "AXTitle", Value::string("x")), kAXErrorAttributeUnsupported);
+  EXPECT_EQ(accessibility().axSetAttributeValue(window, "AXTitle", Value::string("x")), kAXErrorAttributeUnsupported);
 }
 
 TEST(SimAccessibility, ElementAtAPointIsTheDeepestOneThere) {
   useScene(kEditor);
   ElementRef at;
-  ASSERT_EQ(platform().axCopyElementAtPosition(platform().axCreateSystemWide(), 50, 30, at), kAXErrorSuccess);
+  ASSERT_EQ(accessibility().axCopyElementAtPosition(accessibility().axCreateSystemWide(), 50, 30, at), kAXErrorSuccess);
   Value role;
-  platform().axCopyAttributeValue(at, "AXRole", role);
+  accessibility().axCopyAttributeValue(at, "AXRole", role);
   EXPECT_EQ(*role.asString(), "AXTextField");
-  ASSERT_EQ(platform().axCopyElementAtPosition(platform().axCreateSystemWide(), 300, 200, at), kAXErrorSuccess);
-  platform().axCopyAttributeValue(at, "AXRole", role);
+  ASSERT_EQ(accessibility().axCopyElementAtPosition(accessibility().axCreateSystemWide(), 300, 200, at), kAXErrorSuccess);
+  accessibility().axCopyAttributeValue(at, "AXRole", role);
   EXPECT_EQ(*role.asString(), "AXWindow");
-  EXPECT_EQ(platform().axCopyElementAtPosition(platform().axCreateSystemWide(), 900, 900, at), kAXErrorNoValue);
+  EXPECT_EQ(accessibility().axCopyElementAtPosition(accessibility().axCreateSystemWide(), 900, 900, at), kAXErrorNoValue);
 }
 
 TEST(SimAccessibility, ReadingNeverBringsBackAnElementThatIsGone) {
@@ -129,11 +131,11 @@ TEST(SimAccessibility, ReadingNeverBringsBackAnElementThatIsGone) {
     std::function<void()> run;
   };
   const Read reads[] = {
-      {"focused element", [] { Value v; platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXFocusedUIElement", v); }},
-      {"element at a point", [] { ElementRef at; platform().axCopyElementAtPosition(platform().axCreateSystemWide(), 50, 30, at); }},
-      {"children of the window", [] { Value v; platform().axCopyAttributeValue(child(platform().axCreateApplication(10), 0), "AXChildren", v); }},
-      {"windows", [] { Value v; platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXWindows", v); }},
-      {"main window", [] { Value v; platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXMainWindow", v); }},
+      {"focused element", [] { Value v; accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXFocusedUIElement", v); }},
+      {"element at a point", [] { ElementRef at; accessibility().axCopyElementAtPosition(accessibility().axCreateSystemWide(), 50, 30, at); }},
+      {"children of the window", [] { Value v; accessibility().axCopyAttributeValue(child(accessibility().axCreateApplication(10), 0), "AXChildren", v); }},
+      {"windows", [] { Value v; accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXWindows", v); }},
+      {"main window", [] { Value v; accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXMainWindow", v); }},
   };
   for (const Read& read : reads) {
     auto& sim = useScene(kEditor);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/accessibility.h"
 #include "platform/run_loop.h"
 #include "support/sim_fixture.h"
 
@@ -34,22 +35,22 @@ struct Heard {
 
 ElementRef field() {
   Value children;
-  platform().axCopyAttributeValue(platform().axCreateApplication(10), "AXChildren", children);
+  accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXChildren", children);
   ElementRef window = *(*children.asList())[0].asElement();
-  platform().axCopyAttributeValue(window, "AXChildren", children);
+  accessibility().axCopyAttributeValue(window, "AXChildren", children);
   return *(*children.asList())[0].asElement();
 }
 
 // Changes the field's value from a thread of its own, as another part of the program would.
 void changeValueElsewhere(const std::string& value) {
   ElementRef target = field();
-  std::thread([&] { EXPECT_EQ(platform().axSetAttributeValue(target, "AXValue", Value::string(value)),
+  std::thread([&] { EXPECT_EQ(accessibility().axSetAttributeValue(target, "AXValue", Value::string(value)),
                               kAXErrorSuccess); }).join();
 }
 
 AXObserverRef watchValues(Heard& heard) {
   AXObserverRef observer;
-  EXPECT_EQ(platform().axObserverCreate(
+  EXPECT_EQ(accessibility().axObserverCreate(
                 10,
                 [&heard](const ElementRef&, const std::string& name) {
                   std::lock_guard<std::mutex> guard(heard.lock);
@@ -57,7 +58,7 @@ AXObserverRef watchValues(Heard& heard) {
                 },
                 observer),
             kAXErrorSuccess);
-  EXPECT_EQ(platform().axObserverAddNotification(observer, platform().axCreateApplication(10), "AXValueChanged"),
+  EXPECT_EQ(accessibility().axObserverAddNotification(observer, accessibility().axCreateApplication(10), "AXValueChanged"),
             kAXErrorSuccess);
   return observer;
 }
@@ -69,11 +70,11 @@ TEST(SimObserver, TheCallbackRunsOnTheLoopOfTheThreadThatAddedIt) {
   std::thread([&] {
     loopThread = std::this_thread::get_id();
     AXObserverRef observer = watchValues(heard);
-    platform().axObserverAddToCurrentRunLoop(observer);
+    accessibility().axObserverAddToCurrentRunLoop(observer);
     changeValueElsewhere("one");
     EXPECT_EQ(heard.size(), 0u);  // nothing runs until the loop runs
     EXPECT_EQ(RunLoop::current()->runFor(5), RunLoop::RunResult::HandledSource);
-    platform().axObserverRemoveFromCurrentRunLoop(observer);
+    accessibility().axObserverRemoveFromCurrentRunLoop(observer);
   }).join();
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard.calls[0].first, loopThread);
@@ -86,20 +87,20 @@ TEST(SimObserver, RemovedItHearsNothingAndAddedAgainItHearsAgain) {
   std::thread([&] {
     auto loop = RunLoop::current();
     AXObserverRef observer = watchValues(heard);
-    platform().axObserverAddToCurrentRunLoop(observer);
+    accessibility().axObserverAddToCurrentRunLoop(observer);
     changeValueElsewhere("one");
     EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::HandledSource);
 
-    platform().axObserverRemoveFromCurrentRunLoop(observer);
+    accessibility().axObserverRemoveFromCurrentRunLoop(observer);
     changeValueElsewhere("two");
     EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::Finished);  // no source left to wait for
     EXPECT_EQ(heard.size(), 1u);
 
-    platform().axObserverAddToCurrentRunLoop(observer);
+    accessibility().axObserverAddToCurrentRunLoop(observer);
     changeValueElsewhere("three");
     EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::HandledSource);
     EXPECT_EQ(heard.size(), 2u);
-    platform().axObserverRemoveFromCurrentRunLoop(observer);
+    accessibility().axObserverRemoveFromCurrentRunLoop(observer);
   }).join();
 }
 
@@ -109,7 +110,7 @@ TEST(SimObserver, DroppedItIsNotCalledAndNoLongerKeepsTheLoopRunning) {
   std::thread([&] {
     auto loop = RunLoop::current();
     AXObserverRef observer = watchValues(heard);
-    platform().axObserverAddToCurrentRunLoop(observer);
+    accessibility().axObserverAddToCurrentRunLoop(observer);
     changeValueElsewhere("one");
     EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::HandledSource);
 
