@@ -7,6 +7,7 @@
 #include "platform/window_server.h"
 #include "platform/workspace.h"
 #include "service/cli.h"
+#include "service/request.h"
 #include "service/tools/tool_values.h"
 
 namespace orvel {
@@ -27,18 +28,22 @@ int toolFrontWindow(const Arguments& args) {
 
     rj::Document out(rj::kObjectType);
     auto& a = out.GetAllocator();
-    std::string name = app->localizedName.value_or(record.ownerName.value_or(""));
-    const std::string* title = record.name.asString();
+    // Names and titles come from other applications: bytes that are not valid text become U+FFFD,
+    // so that the record always prints.
+    std::string name = withValidUtf8(app->localizedName.value_or(record.ownerName.value_or("")));
+    std::string bundleId = withValidUtf8(app->bundleIdentifier.value_or(""));
+    const std::string* titleText = record.name.asString();
+    std::string title = titleText ? withValidUtf8(*titleText) : std::string();
     out.AddMember("windowId", record.number.value_or(0), a);
     out.AddMember("pid", owner, a);
     out.AddMember("app", rj::Value(name.c_str(), a), a);
-    out.AddMember("bundleId", rj::Value(app->bundleIdentifier.value_or("").c_str(), a), a);
-    out.AddMember("title", rj::Value(title ? title->c_str() : "", a), a);
+    out.AddMember("bundleId", rj::Value(bundleId.c_str(), a), a);
+    out.AddMember("title", rj::Value(title.c_str(), a), a);
     out.AddMember("x", bounds->x, a);
     out.AddMember("y", bounds->y, a);
     out.AddMember("width", bounds->width, a);
     out.AddMember("height", bounds->height, a);
-    return printJsonLine(out) ? 0 : 1;  // 1: a name that is not valid text; nothing printed
+    return printJsonLine(out) ? 0 : 5;  // every part is finite and valid text: 5 cannot happen
   }
   return 5;
 }

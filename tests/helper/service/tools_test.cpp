@@ -139,6 +139,8 @@ TEST(Tools, FrontWindowNeverPrintsACutOffLine) {
       {R"([{"number": 1, "owner": 14, "bounds": [0, 0, 500, -1.7976931348623158e308]}])", 5, ""},
       {R"([{"number": 1, "owner": 14, "bounds": [-1.7976931348623158e308, 0, 500, 500]}])", 5, ""},
       {R"([{"number": 1, "owner": 14, "bounds": [1.5e300, -1.5e300, 1e300, 1e300]}])", 0, R"({"windowId":1,)"},
+      // A lone low surrogate in the title is not valid text: it prints as U+FFFD, the line stays whole.
+      {R"([{"number": 3, "owner": 14, "bounds": [0, 0, 300, 200], "title": "a\udc00b"}])", 0, R"({"windowId":3,)"},
   };
   for (const Case& c : cases) {
     std::string scene = std::string(R"({"apps": [{"pid": 14, "name": "Editor"}], "windows": )") + c.windows + "}";
