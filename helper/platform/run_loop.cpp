@@ -42,8 +42,11 @@ void RunLoop::attachSource() {
 }
 
 void RunLoop::detachSource() {
-  std::lock_guard<std::mutex> lock(loopLock_);
-  if (sources_ > 0) --sources_;
+  {
+    std::lock_guard<std::mutex> lock(loopLock_);
+    if (sources_ > 0) --sources_;
+  }
+  wake_.notify_all();  // a loop waiting only for this source has nothing left to wait for
 }
 
 namespace {

@@ -27,6 +27,8 @@ class RunLoop {
   // A timer that fires after `delay` seconds and then every `repeat` seconds (0: once).
   TimerId addTimer(double delay, double repeat, Task task);
   void cancelTimer(TimerId id);
+  // A source (such as an observer) keeps runFor waiting while attached. Detaching the last one
+  // wakes a waiting loop, which then finishes when nothing else is left. Any thread.
   void attachSource();
   void detachSource();
 

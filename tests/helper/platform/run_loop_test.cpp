@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/run_loop.h"
@@ -74,6 +75,22 @@ TEST(RunLoop, ARepeatingTimerFiresUntilCancelled) {
     EXPECT_GE(fired.load(), 3);
     loop->cancelTimer(id);
     EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::Finished);
+  }).join();
+}
+
+TEST(RunLoop, DetachingTheLastSourceFromAnotherThreadEndsTheWait) {
+  std::thread([] {
+    auto loop = RunLoop::current();
+    loop->attachSource();
+    std::thread detacher([loop] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      loop->detachSource();
+    });
+    // Without a wake-up the loop would sleep out the whole minute before it noticed.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(loop->runFor(60), RunLoop::RunResult::Finished);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    detacher.join();
   }).join();
 }
 
