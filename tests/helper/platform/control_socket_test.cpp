@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,13 +47,31 @@ std::string exchange(int fd, const std::string& command) {
   return reply;
 }
 
+// The number of threads of this process.
+int threadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
 TEST(ControlSocket, GoesOnAcceptingAfterRunningOutOfDescriptors) {
   auto& sim = useScene(R"({"apps": [{"pid": 10}]})");
   TempDir dir;
   std::string path = dir.file("control.sock");
   std::string error;
+  // No thread may start or end while the table is full: a sanitizer checking a thread's start or
+  // end needs descriptors of its own. So the listener is seen to run (one exchange), and the
+  // thread that served that exchange is seen to have ended, before the table fills.
+  int threadsBefore = threadCount();
   ASSERT_TRUE(sim::startControlChannel(sim, path, error)) << error;
   ASSERT_EQ(control(path, R"({"cmd":"remove-app","pid":99})"), R"({"ok":false,"error":"no app with pid 99"})");
+  for (int i = 0; i < 500 && threadCount() != threadsBefore + 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(threadCount(), threadsBefore + 1) << "only the listener should be left running";
 
   // Fill the descriptor table under a lowered limit, keep one slot for the client, and connect:
   // the listener's accept then fails for want of a descriptor.
@@ -67,8 +87,10 @@ TEST(ControlSocket, GoesOnAcceptingAfterRunningOutOfDescriptors) {
   fillers.pop_back();
   int client = connectTo(path);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the listener meets the full table
-  for (int fd : fillers) close(fd);
+  // The limit goes back up before any filler is closed, so that the listener, which may accept at
+  // any moment now, never starts a thread in a table with room for only one more descriptor.
   setrlimit(RLIMIT_NOFILE, &saved);
+  for (int fd : fillers) close(fd);
   ASSERT_GE(client, 0);
 
   EXPECT_EQ(exchange(client, R"({"cmd":"remove-app","pid":98})"), R"({"ok":false,"error":"no app with pid 98"})");
