@@ -16,8 +16,10 @@ if [ -f "$dir/CMakeCache.txt" ] &&
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi
 
+# ccache sees paths relative to the checkout, so that another checkout of the same sources (a CI
+# clone, a second work tree) reuses what this one compiled.
 launcher=()
 if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=true;ccache")
 fi
 cmake -S . -B "$dir" -G "$generator" "${launcher[@]}" "$@" >/dev/null
