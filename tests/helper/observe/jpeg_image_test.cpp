@@ -7,6 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "observe/base64.h"
@@ -122,6 +123,27 @@ TEST(JpegImage, EncoderRefusesBitmapsWhoseBufferDoesNotMatchTheirSize) {
   EXPECT_FALSE(threadJpegEncoder().encode(Bitmap{}, 0.8));
   rapidjson::Document doc;
   EXPECT_FALSE(jpegImage(bad, kDefaultMaxJpegBytes, doc.GetAllocator()));
+}
+
+TEST(JpegImage, ThreadsEncodingAtOnceEachGetTheirOwnEncoder) {
+  // Each thread encodes a different image over and over: a shared handle or output buffer would
+  // mix their bytes (and shows as a race under the thread sanitizer).
+  const Bitmap images[] = {noiseBitmap(96, 64, 1), noiseBitmap(64, 96, 2), flatBitmap(80, 80, 9, 99, 199)};
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (const Bitmap& image : images) expected.push_back(jpegOf(image, 0.8));
+  std::vector<int> mismatches(std::size(images));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < std::size(images); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        rapidjson::Document doc;
+        auto record = jpegImage(images[t], kDefaultMaxJpegBytes, doc.GetAllocator());
+        if (!record || (*record)["data"].GetString() != base64String(expected[t])) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < std::size(images); ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace
