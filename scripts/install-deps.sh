@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache
   rapidjson-dev liburiparser-dev
+  libturbojpeg0-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat hyperfine chromium
 )

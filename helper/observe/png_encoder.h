@@ -1,0 +1,21 @@
+// PNG encoding of bitmaps with libpng, under a size cap.
+//
+// Contract: callable from any thread at once (no shared state), never blocks. Pixels are
+// bitmap.h's RGBA, written with alpha (not premultiplied, as PNG stores it). The bytes are the
+// caller's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace orvel {
+
+// The PNG of `image` when it takes at most `maxBytes` bytes; nullopt when it is larger, when the
+// image is empty or its buffer does not match its size, or when libpng fails.
+std::optional<std::vector<std::uint8_t>> encodePng(const Bitmap& image, std::size_t maxBytes);
+
+}  // namespace orvel
