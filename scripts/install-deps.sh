@@ -8,6 +8,7 @@ packages=(
   rapidjson-dev liburiparser-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat hyperfine chromium
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
 )
 
 missing=()
