@@ -15,6 +15,7 @@
 #include "platform/screen_capture.h"
 #include "platform/sky_light.h"
 #include "platform/sim/control_channel.h"
+#include "platform/sim/scene_loader.h"
 #include "platform/sim/sim_render.h"
 #include "support/sim_fixture.h"
 
@@ -216,6 +217,29 @@ TEST(SimCapture, AWindowTheServiceDoesNotListIsStillCapturedByTheWindowServer) {
   auto images = skyLight().slsHWCaptureWindowList(1, {14}, 0);
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(pixel(images[0], 10, 10), titleBarColour(14));
+}
+
+TEST(SimCapture, ScenesWithBadCaptureKeysAreRefused) {
+  struct Case {
+    const char* scene;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"system": {"captureService": "sometimes"}})",
+       R"(system.captureService: expected "answers", "fails" or "neverAnswers")"},
+      {R"({"apps": [{"pid": 3, "ax": {"children": [{"image": "red"}]}}]})",
+       R"(apps[0].ax.children[0].image: expected "#rrggbb" or "noise")"},
+      {R"({"apps": [{"pid": 3, "ax": {"children": [{"image": "#12345g"}]}}]})",
+       R"(apps[0].ax.children[0].image: expected "#rrggbb" or "noise")"},
+      {R"({"windows": [{"number": 1, "owner": 3, "bounds": [0, 0, 1, 1], "shareable": 1}]})",
+       "windows[0].shareable: expected true or false"},
+  };
+  for (const auto& c : cases) {
+    sim::Desktop desktop;
+    std::string error;
+    EXPECT_FALSE(sim::loadScene(c.scene, 0, desktop, error)) << c.scene;
+    EXPECT_EQ(error, c.error) << c.scene;
+  }
 }
 
 std::string readFile(const std::string& path) {
