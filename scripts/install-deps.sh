@@ -9,6 +9,7 @@ packages=(
   libturbojpeg0-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat hyperfine chromium
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
 )
 
 missing=()

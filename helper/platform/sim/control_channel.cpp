@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "platform/sim/json_text.h"
+#include "platform/sim/png_file.h"
 #include "platform/sim/scene_loader.h"
 #include "platform/sim/scene_writer.h"
 #include "platform/sim/sim_element.h"
+#include "platform/sim/sim_render.h"
 #include "platform/sim/value_json.h"
 
 namespace orvel::sim {
@@ -277,6 +279,40 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
   return "";
 }
 
+// Draws what is on a display (the main one unless "display" names one) at its pixel scale and
+// writes it as a PNG file at "path".
+std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd) {
+  const rj::Value* path = member(cmd, "path");
+  if (!path || !path->IsString()) return failure("\"path\" must be an absolute file path");
+  const rj::Value* displayId = member(cmd, "display");
+  if (displayId && !displayId->IsUint()) return failure("\"display\" must be a display id");
+  std::string error;
+  auto image = sim.withDesktop([&](Desktop& d) -> std::optional<Bitmap> {
+    const SimDisplay* display = nullptr;
+    for (const auto& candidate : d.displays) {
+      if (displayId ? candidate.id == displayId->GetUint() : candidate.main) display = &candidate;
+    }
+    if (!display && !displayId && !d.displays.empty()) display = &d.displays.front();
+    if (!display) {
+      error = "no such display";
+      return std::nullopt;
+    }
+    double scale = displayScale(*display);
+    auto drawn = renderArea(d, display->bounds, {}, pixelsFor(display->bounds.width, scale),
+                            pixelsFor(display->bounds.height, scale));
+    if (!drawn) error = "the display cannot be drawn";
+    return drawn;
+  });
+  // The file is written after the lock is given back: the desktop need not wait for the disk.
+  if (!image || !writePngFile(*image, jsonString(*path), error)) return failure(error);
+  rj::Document reply(rj::kObjectType);
+  auto& a = reply.GetAllocator();
+  reply.AddMember("ok", true, a);
+  reply.AddMember("width", static_cast<std::uint64_t>(image->width), a);
+  reply.AddMember("height", static_cast<std::uint64_t>(image->height), a);
+  return jsonText(reply);
+}
+
 }  // namespace
 
 std::string controlCommand(SimPlatform& sim, const std::string& line) {
@@ -296,6 +332,8 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
     reply.AddMember("scene", scene, reply.GetAllocator());
     return jsonText(reply);
   }
+
+  if (name == "screenshot") return screenshotCommand(sim, cmd);
 
   Notices notices;
   std::string error = sim.withDesktop([&](Desktop& d) -> std::string {

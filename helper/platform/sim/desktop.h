@@ -33,6 +33,9 @@ struct SystemFacts {
   std::map<std::string, std::string> automation;
   std::optional<std::string> defaultBrowser;  // bundle identifier of the app that opens https addresses
   double wallClockOffset = 0;  // seconds the wall clock is set ahead of the real time (negative: behind)
+  // How the screen capture service answers: "answers", "fails" (completes with nothing) or
+  // "neverAnswers" (never completes).
+  std::string captureService = "answers";
 };
 
 // An application bundle (or another bundle, such as an extension) on the simulated disk.
@@ -61,6 +64,9 @@ struct SimElement {
   std::set<std::string, std::less<>> settable;
   std::vector<std::uint64_t> children;
   std::uint32_t windowNumber = 0;  // what the private window-number getter answers; 0: it fails
+  // What a screenshot shows inside the element's frame: "" its role and text, "#rrggbb" a solid
+  // colour, "noise" a pattern of random pixels (content that compresses badly).
+  std::string image;
 };
 
 struct SimApp {
@@ -83,6 +89,7 @@ struct SimWindow {
   double alpha = 1;
   Value name;
   bool onScreen = true;
+  bool shareable = true;  // false: the capture service does not list it (the window server still captures it)
 };
 
 struct SimDisplay {

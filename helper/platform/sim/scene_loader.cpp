@@ -164,6 +164,13 @@ class Fields {
   std::string& error_;
 };
 
+// An element's picture: none, a colour written "#rrggbb", or "noise".
+bool validImage(const std::string& image) {
+  if (image.empty() || image == "noise") return true;
+  return image.size() == 7 && image[0] == '#' &&
+         image.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+}
+
 bool parseVersion(const std::string& text, OSVersion& out) {
   long parts[3] = {0, 0, 0};
   int count = 0;
@@ -261,7 +268,7 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   Fields f(json, std::move(place), error);
   if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
-               "settable", "children"})) {
+               "settable", "children", "image"})) {
     return false;
   }
   SimElement& element = app.elements.at(serial);
@@ -301,6 +308,8 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
     if (!v->IsUint()) return f.fail(f.at("windowNumber"), "expected a window number");
     element.windowNumber = v->GetUint();
   }
+  if (!f.text("image", element.image)) return false;
+  if (!validImage(element.image)) return f.fail(f.at("image"), "expected \"#rrggbb\" or \"noise\"");
   if (const rj::Value* attrs = f.find("attrs")) {
     if (!attrs->IsObject()) return f.fail(f.at("attrs"), "expected an object of attributes");
     for (auto& m : attrs->GetObject()) {
@@ -377,7 +386,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
 bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"number", "owner", "ownerName", "layer", "bounds", "alpha", "title", "name",
-                                "onScreen"})) {
+                                "onScreen", "shareable"})) {
     return false;
   }
   const rj::Value* owner = f.find("owner");
@@ -388,7 +397,7 @@ bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, 
   }
   if (!f.integer("number", w.number, true) ||
       !f.optionalText("ownerName", w.ownerName) || !f.integer("layer", w.layer) || !f.number("alpha", w.alpha) ||
-      !f.boolean("onScreen", w.onScreen)) {
+      !f.boolean("onScreen", w.onScreen) || !f.boolean("shareable", w.shareable)) {
     return false;
   }
   if (const rj::Value* b = f.find("bounds"); b && b->IsNull()) {
@@ -476,7 +485,7 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   Fields f(json, "system", error);
   if (!f.isObject() || !f.only({"os", "accessibility", "screenRecording", "session", "idleSeconds",
                                 "privateWindowGetter", "libraries", "languages", "home", "windowList", "automation",
-                                "defaultBrowser", "wallClockOffset"})) {
+                                "defaultBrowser", "wallClockOffset", "captureService"})) {
     return false;
   }
   std::string os;
@@ -507,6 +516,10 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
     }
   }
   std::string browser;
+  if (!f.text("captureService", s.captureService)) return false;
+  if (s.captureService != "answers" && s.captureService != "fails" && s.captureService != "neverAnswers") {
+    return f.fail(f.at("captureService"), "expected \"answers\", \"fails\" or \"neverAnswers\"");
+  }
   if (!f.text("defaultBrowser", browser)) return false;
   if (f.find("defaultBrowser")) s.defaultBrowser = browser;
   if (const rj::Value* automation = f.find("automation")) {

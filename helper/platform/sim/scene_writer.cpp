@@ -28,6 +28,7 @@ void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& o
   out.SetObject();
   out.AddMember("id", text(e.id, a), a);
   if (e.windowNumber) out.AddMember("windowNumber", e.windowNumber, a);
+  if (!e.image.empty()) out.AddMember("image", text(e.image, a), a);
   rj::Value attrs(rj::kObjectType);
   for (const auto& [key, value] : e.attrs) {
     rj::Value v;
@@ -109,6 +110,7 @@ void windowToJson(const SimWindow& w, rj::Value& out, Allocator& a) {
   valueToJson(w.name, [](const ElementRef&) { return std::nullopt; }, name, a);
   out.AddMember("name", name, a);
   out.AddMember("onScreen", w.onScreen, a);
+  out.AddMember("shareable", w.shareable, a);
 }
 
 void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
@@ -132,6 +134,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   system.AddMember("privateWindowGetter", d.system.privateWindowGetter, a);
   system.AddMember("windowList", d.system.windowListAvailable, a);
   system.AddMember("wallClockOffset", d.system.wallClockOffset, a);
+  system.AddMember("captureService", text(d.system.captureService, a), a);
   rj::Value libraries(rj::kObjectType);
   for (const auto& [path, symbols] : d.system.libraries) {
     rj::Value list(rj::kArrayType);

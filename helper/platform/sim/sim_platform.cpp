@@ -299,10 +299,6 @@ int SimPlatform::slsPackagesEnableWindowOcclusionNotifications(int, std::uint32_
   return 0;
 }
 
-std::vector<Bitmap> SimPlatform::slsHWCaptureWindowList(int, const std::vector<std::uint32_t>&, std::uint32_t) {
-  return {};
-}
-
 // ---- Keyboard layout --------------------------------------------------------------------------
 
 bool SimPlatform::keyboardLayoutAvailable() { return false; }
@@ -462,20 +458,6 @@ bool SimPlatform::pasteboardWriteItems(const std::vector<PasteboardItem>& items)
     pasteboard_.insert(pasteboard_.end(), items.begin(), items.end());
     return true;
   });
-}
-
-// ---- Screen capture ---------------------------------------------------------------------------
-
-void SimPlatform::scGetShareableContent(bool, bool, std::function<void(std::optional<ShareableContent>)> done) {
-  done(std::nullopt);
-}
-std::optional<ContentFilter> SimPlatform::scWindowFilter(std::uint32_t) { return std::nullopt; }
-std::optional<ContentFilter> SimPlatform::scDisplayFilter(std::uint32_t, const std::vector<std::uint32_t>&) {
-  return std::nullopt;
-}
-void SimPlatform::scCaptureImage(const ContentFilter&, const CaptureConfig&,
-                                 std::function<void(std::optional<Bitmap>)> done) {
-  done(std::nullopt);
 }
 
 // ---- Toolkit ----------------------------------------------------------------------------------

@@ -1,0 +1,60 @@
+// Draws the simulated desktop's windows into pixels, the way a screenshot shows them: each
+// window as a frame with a title bar carrying its title, and each element of its accessibility
+// tree as a box with its text (or the solid colour or noise the scene gives it).
+//
+// Contract:
+// - Threads: any thread. The functions only read the Desktop passed in; the caller keeps it from
+//   changing for the call (the simulated platform's lock, or a copy of its own). Cairo and Pango
+//   objects are made and freed per call, so calls on different threads share nothing.
+// - Blocking: draws on the calling thread; a large area takes a while, nothing is waited for.
+// - Coordinates: areas and frames are global screen points (origin at the top-left corner of the
+//   main display, y downwards). The image is `width` × `height` pixels covering `area`, so the
+//   pixels per point are width / area.width across and height / area.height down.
+// - Ownership: the bitmaps returned are the caller's (bitmap.h's format).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/sim/desktop.h"
+
+namespace orvel::sim {
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Height of a window's title bar in points.
+inline constexpr double kTitleBarHeight = 28;
+// The colour of a window's title bar (windows of layer 0 have one): one of a few, chosen by the
+// window number, so that overlapping windows usually look different in a screenshot.
+Rgb titleBarColour(std::uint32_t windowNumber);
+// The colour of the desktop behind all windows.
+inline constexpr Rgb kDesktopColour{46, 84, 122};
+
+// Pixels per point of a display: its mode's pixel width over its width in points; 1 when it has
+// no mode or no width.
+double displayScale(const SimDisplay& display);
+
+// The window alone, as if nothing covered it, at width × height pixels over its bounds;
+// nullopt when it has no bounds, or the size asked for is empty or above 16384 pixels a side.
+std::optional<Bitmap> renderWindow(const Desktop& desktop, const SimWindow& window, std::size_t width,
+                                   std::size_t height);
+
+// What is on screen inside `area`: the desktop colour, then every on-screen window with bounds,
+// lower layers first and within a layer from the back of the window list to the front, leaving
+// out the windows numbered in `excluded`.
+// nullopt when the size asked for is empty or above 16384 pixels a side.
+std::optional<Bitmap> renderArea(const Desktop& desktop, Rect area, const std::vector<std::uint32_t>& excluded,
+                                 std::size_t width, std::size_t height);
+
+// The pixel size of `points` at `scale` pixels per point, each side rounded and at least 1.
+std::size_t pixelsFor(double points, double scale);
+
+}  // namespace orvel::sim
