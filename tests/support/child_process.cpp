@@ -92,9 +92,17 @@ void ChildProcess::start(const ChildOptions& options, const std::vector<std::str
   if (options.outputUnread) closeFd(out[0]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  if (options.inputClosed) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  }
   if (options.logFile.empty()) {
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (options.outputClosed) {
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -129,6 +137,8 @@ void ChildProcess::start(const ChildOptions& options, const std::vector<std::str
   in_ = in[1];
   out_ = out[0];
   err_ = err[0];
+  if (options.inputClosed) closeFd(in_);
+  if (options.outputClosed) closeFd(out_);
   if (failed != 0) {
     pid_ = -1;
     closeInput();

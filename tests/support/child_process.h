@@ -27,6 +27,10 @@ struct ChildOptions {
   std::vector<std::string> env;  // entries ("NAME=value") added to the test's environment
   // Standard output is a pipe whose reading end is already closed, so the first write fails.
   bool outputUnread = false;
+  // The program starts with standard input or output closed (the descriptor is not open at all),
+  // as when the desktop app or the browser starts it that way.
+  bool inputClosed = false;
+  bool outputClosed = false;
   // Standard output and error go to this file instead of pipes (and are not searched).
   std::string logFile;
   // The program leads a process group of its own, so that the whole tree it starts ends with it.
