@@ -25,6 +25,7 @@ std::vector<PostedEvent> SimPlatform::takePostedEvents() {
 }
 
 void SimPlatform::record(PostedEvent event) {
+  event.time = mediaTime();
   if (posted_.size() >= kPostedEventLimit) posted_.pop_front();
   posted_.push_back(std::move(event));
 }

@@ -21,6 +21,7 @@ struct PostedEvent {
   Route route = Route::HIDTap;
   pid_t pid = 0;
   InputEvent event;
+  double time = 0;  // the desktop's monotonic clock (mediaTime) when the event arrived
 };
 
 class SimPlatform final : public Platform {
