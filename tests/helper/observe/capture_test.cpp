@@ -39,8 +39,12 @@ std::string scene(const std::string& os, const std::string& service, bool sharea
       {"number": 7, "owner": 10, "bounds": [1600, 100, 100, 50]}]})";
 }
 
-// A short wait stands in for the program's 10 s where the service never answers.
+// A short wait stands in for the program's 10 s where the service never answers; where it does
+// answer, the full wait leaves room for slow (sanitizer) builds.
 constexpr double kShortWait = 0.3;
+double waitFor(const std::string& service) {
+  return service == "neverAnswers" ? kShortWait : kCaptureWaitSeconds;
+}
 
 TEST(Capture, AWindowComesAtTheRequestedSizeByEitherRoute) {
   struct Case {
@@ -62,7 +66,7 @@ TEST(Capture, AWindowComesAtTheRequestedSizeByEitherRoute) {
     std::string label = std::string(c.os) + " " + c.service + (c.shareable ? "" : " unlisted");
     // 1000 x 700 points at 2 pixels per point: 2000 x 1400 in full, 0.728 by the edge, about 0.641
     // by the pixel count.
-    auto image = captureWindow(5, 1456, 1150000, kShortWait);
+    auto image = captureWindow(5, 1456, 1150000, waitFor(c.service));
     ASSERT_EQ(image.has_value(), c.captured) << label;
     if (!image) continue;
     EXPECT_EQ(image->width, 1282u) << label;
@@ -86,7 +90,7 @@ TEST(Capture, TheWindowServersImageIsKeptWhenItFitsAndShrunkWhenNot) {
       {1456, 300 * 150 / 4, 150, 75},
   };
   for (const auto& c : cases) {
-    auto image = captureWindow(7, c.maxEdge, c.maxPixels, kShortWait);
+    auto image = captureWindow(7, c.maxEdge, c.maxPixels);
     ASSERT_TRUE(image) << c.maxEdge;
     EXPECT_EQ(image->width, c.width) << c.maxEdge << " " << c.maxPixels;
     EXPECT_EQ(image->height, c.height) << c.maxEdge << " " << c.maxPixels;
@@ -103,25 +107,25 @@ TEST(Capture, ADisplayLeavesOutThisProcesssOwnWindows) {
       {"number": 8, "owner": )" + self + R"(, "bounds": [0, 0, 200, 100]},
       {"number": 9, "owner": 10, "bounds": [250, 200, 100, 50]},
       {"number": 5, "owner": 10, "bounds": [10, 10, 300, 200]}]})");
-  auto image = captureDisplay(0, 1456, 1150000, kShortWait);
+  auto image = captureDisplay(0, 1456, 1150000);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 400u);
   EXPECT_EQ(image->height, 300u);
   EXPECT_EQ(pixel(*image, 100, 20), titleBarColour(5));  // under the own window
   EXPECT_EQ(pixel(*image, 260, 210), titleBarColour(9));  // another app's window is shown
 
-  auto second = captureDisplay(2, 1456, 1150000, kShortWait);
+  auto second = captureDisplay(2, 1456, 1150000);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->width, 800u);
   EXPECT_EQ(second->height, 600u);
-  EXPECT_FALSE(captureDisplay(4, 1456, 1150000, kShortWait)) << "no display 4";
+  EXPECT_FALSE(captureDisplay(4, 1456, 1150000)) << "no display 4";
 }
 
 TEST(Capture, ADisplayHasNoSecondRoute) {
   for (const char* service : {"fails", "neverAnswers"}) {
     useScene(std::string(R"({"system": {"os": "26.0", "captureService": ")") + service + R"("},
       "displays": [{"id": 1, "bounds": [0, 0, 100, 100], "main": true}]})");
-    EXPECT_FALSE(captureDisplay(1, 1456, 1150000, kShortWait)) << service;
+    EXPECT_FALSE(captureDisplay(1, 1456, 1150000, waitFor(service))) << service;
   }
 }
 
