@@ -169,6 +169,18 @@ class SimPlatform final : public Platform {
   AXError readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
   std::optional<Rect> frameOf(const SimElement& element);
   std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
+  // Applications that build their tree or web content when asked (sim_lazy_trees.cpp); the lock
+  // must be held. The children an element lists now (reading them may start a build).
+  std::vector<std::uint64_t> listedChildren(SimApp& app, std::uint64_t serial, const SimElement& element);
+  // Takes AXManualAccessibility / AXEnhancedUserInterface on the application element of an app
+  // that builds lazily or embeds a web engine; false when the write is not one of those.
+  bool lazyAttributeWrite(SimApp& app, std::uint64_t serial, const std::string& attribute, const Value& value);
+  // Whether the application would be told that this window element cannot be seen (hidden app,
+  // minimized, off screen, or covered by normal windows in front while its occlusion
+  // notifications are on).
+  bool coveredForApp(const SimApp& app, std::uint64_t windowSerial);
+  // The window server's window of a window element: by its number, else by its title.
+  const SimWindow* serverWindowOf(const SimApp& app, std::uint64_t windowSerial);
   ElementRef elementAt(Point p, pid_t onlyPid);
   Rect mainDisplayBounds();
   // Keeps a posted event, dropping the oldest beyond the limit; the lock must be held.
