@@ -24,6 +24,8 @@ int toolAppsInfo(const Arguments& args);
 int toolQuit(const Arguments& args);
 int toolWatchWindow(const Arguments& args);
 int toolFrontWindow(const Arguments& args);
+int toolScreenTest(const Arguments& args);
+int toolWindowImage(const Arguments& args);
 int toolScreenAccess(const Arguments& args);
 int toolSkyProbe(const Arguments& args);
 

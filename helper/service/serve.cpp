@@ -14,6 +14,7 @@
 #include "job/end_process.h"
 #include "job/job.h"
 #include "job/lines.h"
+#include "observe/screen_command.h"
 #include "overlay/overlay.h"
 #include "platform/accessibility.h"
 #include "platform/run_loop.h"
@@ -31,6 +32,7 @@ const HandlerTable& handlerTable() {
   static const HandlerTable* table = new HandlerTable{
       {"status", cmdStatus},
       {"apps", cmdApps},
+      {"screen", cmdScreen},
   };
   return *table;
 }
