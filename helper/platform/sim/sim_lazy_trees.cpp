@@ -90,8 +90,7 @@ bool SimPlatform::coveredForApp(const SimApp& app, std::uint64_t windowSerial) {
   if (!w->onScreen) return true;
   if (!w->bounds) return false;
   // With its occlusion notifications off the application is never told its window is covered.
-  auto occlusion = occlusionEnabled_.find(w->number);
-  if (occlusion != occlusionEnabled_.end() && !occlusion->second) return false;
+  if (!w->occlusionNotifications) return false;
   std::vector<Rect> above;
   for (const SimWindow& other : desktop_.windows) {
     if (&other == w) break;
