@@ -14,6 +14,8 @@
 #include "job/end_process.h"
 #include "job/job.h"
 #include "job/lines.h"
+#include "observe/look_command.h"
+#include "observe/peek_command.h"
 #include "observe/screen_command.h"
 #include "overlay/overlay.h"
 #include "platform/accessibility.h"
@@ -32,6 +34,8 @@ const HandlerTable& handlerTable() {
   static const HandlerTable* table = new HandlerTable{
       {"status", cmdStatus},
       {"apps", cmdApps},
+      {"look", cmdLook},
+      {"peek", cmdPeek},
       {"screen", cmdScreen},
   };
   return *table;

@@ -69,8 +69,23 @@ struct SimElement {
   std::string image;
 };
 
+// How an application builds its accessibility tree and its web content only when asked
+// (sim_lazy_trees.cpp).
+struct SimLaziness {
+  // "": the tree is there from the start. "attribute": window contents appear once
+  // AXManualAccessibility or AXEnhancedUserInterface is set true on the application element.
+  // "touch": the first read of a window's children finds none and starts the build.
+  std::string tree;
+  double treeAfterMs = 0;         // the contents appear this long after what starts the build
+  std::optional<double> treeAt;   // monotonic time from which the contents are there; unset: not started
+  double webAfterMs = 0;          // web areas of an app with a web engine appear this long after first asked
+  std::map<std::uint64_t, double> webAt;  // web area → monotonic time from which it is listed
+  std::set<std::uint64_t> webShown;       // web areas that have appeared (they stay)
+};
+
 struct SimApp {
   RunningApp info;
+  SimLaziness lazy;
   std::optional<std::string> executable;
   double listedAt = 0;        // absolute time before which the process is not yet listed as an application
   bool answering = true;      // false: accessibility calls wait out the timeout and fail
@@ -90,6 +105,7 @@ struct SimWindow {
   Value name;
   bool onScreen = true;
   bool shareable = true;  // false: the capture service does not list it (the window server still captures it)
+  bool occlusionNotifications = true;  // whether the window server tells the owner when it is covered
 };
 
 struct SimDisplay {

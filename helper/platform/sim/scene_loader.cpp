@@ -6,6 +6,7 @@
 
 #include "platform/sim/json_text.h"
 #include "platform/sim/sim_element.h"
+#include "platform/sim/sim_lazy_trees.h"
 #include "platform/sim/value_json.h"
 
 namespace orvel::sim {
@@ -206,6 +207,7 @@ constexpr Shortcut kBoolShortcuts[] = {
     {"focused", "AXFocused"},
     {"selected", "AXSelected"},
     {"minimized", "AXMinimized"},
+    {"busy", "AXElementBusy"},
 };
 
 // One element read by the first pass, for the second to fill in.
@@ -266,7 +268,7 @@ bool declareTree(const rj::Value& json, ElementPlaces& places, Desktop& desktop,
 // Second pass: fills in attributes, actions and settable attributes of one element.
 bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t serial, std::string& error) {
   Fields f(json, std::move(place), error);
-  if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url",
+  if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url", "busy",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
                "settable", "children", "image"})) {
     return false;
@@ -340,7 +342,8 @@ bool loadTree(const rj::Value& json, const std::string& path, Desktop& desktop, 
 bool loadAppAt(const rj::Value& json, const std::string& path, double now, Desktop& desktop, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"pid", "name", "bundleId", "bundlePath", "policy", "active", "hidden",
-                                "terminated", "answering", "ax", "executable", "listedAfterMs"})) {
+                                "terminated", "answering", "ax", "executable", "listedAfterMs",
+                                "lazyTree", "lazyTreeAfterMs", "webContentAfterMs"})) {
     return false;
   }
   SimApp app;
@@ -365,6 +368,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   double listedAfterMs = 0;
   if (!f.text("executable", executable) || !f.number("listedAfterMs", listedAfterMs)) return false;
   if (f.find("executable")) app.executable = executable;
+  if (!loadLaziness(json, path, app.lazy, error)) return false;
   app.listedAt = listedAfterMs > 0 ? now + listedAfterMs / 1000 : 0;
   if (policy == "regular") app.info.activationPolicy = ActivationPolicy::Regular;
   else if (policy == "accessory") app.info.activationPolicy = ActivationPolicy::Accessory;
@@ -386,7 +390,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
 bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"number", "owner", "ownerName", "layer", "bounds", "alpha", "title", "name",
-                                "onScreen", "shareable"})) {
+                                "onScreen", "shareable", "occlusionNotifications"})) {
     return false;
   }
   const rj::Value* owner = f.find("owner");
@@ -397,7 +401,8 @@ bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, 
   }
   if (!f.integer("number", w.number, true) ||
       !f.optionalText("ownerName", w.ownerName) || !f.integer("layer", w.layer) || !f.number("alpha", w.alpha) ||
-      !f.boolean("onScreen", w.onScreen) || !f.boolean("shareable", w.shareable)) {
+      !f.boolean("onScreen", w.onScreen) || !f.boolean("shareable", w.shareable) ||
+      !f.boolean("occlusionNotifications", w.occlusionNotifications)) {
     return false;
   }
   if (const rj::Value* b = f.find("bounds"); b && b->IsNull()) {

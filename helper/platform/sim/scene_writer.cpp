@@ -1,6 +1,7 @@
 #include "platform/sim/scene_writer.h"
 
 #include "platform/sim/sim_element.h"
+#include "platform/sim/sim_lazy_trees.h"
 #include "platform/sim/value_json.h"
 
 namespace orvel::sim {
@@ -111,6 +112,7 @@ void windowToJson(const SimWindow& w, rj::Value& out, Allocator& a) {
   out.AddMember("name", name, a);
   out.AddMember("onScreen", w.onScreen, a);
   out.AddMember("shareable", w.shareable, a);
+  out.AddMember("occlusionNotifications", w.occlusionNotifications, a);
 }
 
 void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
@@ -187,6 +189,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     entry.AddMember("answering", app.answering, a);
     if (app.executable) entry.AddMember("executable", text(*app.executable, a), a);
     if (app.listedAt > now) entry.AddMember("listedAfterMs", (app.listedAt - now) * 1000, a);
+    lazinessToJson(app.lazy, entry, a);
     rj::Value ax;
     elementTreeToJson(app, ax, a);
     entry.AddMember("ax", ax, a);

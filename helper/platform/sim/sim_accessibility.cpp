@@ -110,7 +110,7 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
     return windows;
   };
   if (name == "AXChildren") {
-    out = Value::list(refs(pid, element.children));
+    out = Value::list(refs(pid, listedChildren(app, serial, element)));
     return kAXErrorSuccess;
   }
   if (name == "AXParent") {
@@ -286,6 +286,7 @@ AXError SimPlatform::axSetAttributeValue(const ElementRef& ref, const std::strin
     for (auto& other : desktop_.apps) other.info.active = other.info.pid == app->info.pid;
     return kAXErrorSuccess;
   }
+  if (lazyAttributeWrite(*app, simHandle(ref)->serial(), attribute, value)) return kAXErrorSuccess;
   if (!element->settable.count(attribute)) return kAXErrorAttributeUnsupported;
   element->attrs[attribute] = value;
   pid_t pid = app->info.pid;
@@ -309,7 +310,9 @@ std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p)
   // Later siblings lie on top of earlier ones. A loop, not recursion: trees may be thousands deep.
   for (;;) {
     std::uint64_t next = 0;
-    const auto& children = childrenOf(app, serial);
+    const SimElement* element = elementOf(app, serial);
+    if (!element) return serial;
+    const auto children = listedChildren(app, serial, *element);
     for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
       const SimElement* child = elementOf(app, *it);
       auto frame = child ? frameOf(*child) : std::nullopt;
@@ -321,18 +324,26 @@ std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p)
 }
 
 ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
+  // The topmost window that is drawn at the point decides, as in the window server's hit test:
+  // windows of hidden applications and minimized windows are not drawn, so points pass them.
   for (const SimWindow& w : desktop_.windows) {
     if (!w.onScreen || !w.bounds || !w.bounds->contains(p) || w.alpha <= 0) continue;
     if (onlyPid && w.owner != onlyPid) continue;
     SimApp* app = desktop_.app(w.owner);
+    if (app && app->info.hidden) continue;
     if (!app || app->info.terminated) return {};
+    std::uint64_t window = 0;
     for (auto child : childrenOf(*app, app->root)) {
       const SimElement* e = elementOf(*app, child);
-      if (e && e->windowNumber == w.number) {
-        return simElement(app->info.pid, deepestAt(*app, child, p));
+      if (e && hasRole(e, "AXWindow") && serverWindowOf(*app, child) == &w) {
+        window = child;
+        break;
       }
     }
-    return {};
+    const SimElement* e = window ? elementOf(*app, window) : nullptr;
+    auto minimized = e ? e->attrs.find("AXMinimized") : ValueDict::const_iterator();
+    if (e && minimized != e->attrs.end() && minimized->second.truthy()) continue;
+    return window ? simElement(app->info.pid, deepestAt(*app, window, p)) : ElementRef();
   }
   return {};
 }
