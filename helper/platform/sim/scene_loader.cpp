@@ -340,7 +340,7 @@ bool loadTree(const rj::Value& json, const std::string& path, Desktop& desktop, 
 bool loadAppAt(const rj::Value& json, const std::string& path, double now, Desktop& desktop, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"pid", "name", "bundleId", "bundlePath", "policy", "active", "hidden",
-                                "terminated", "answering", "ax", "executable", "listedAfterMs"})) {
+                                "terminated", "answering", "ax", "executable", "listedAfterMs", "refusedRecords"})) {
     return false;
   }
   SimApp app;
@@ -365,6 +365,15 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   double listedAfterMs = 0;
   if (!f.text("executable", executable) || !f.number("listedAfterMs", listedAfterMs)) return false;
   if (f.find("executable")) app.executable = executable;
+  if (const rj::Value* refused = f.find("refusedRecords")) {
+    if (!refused->IsArray()) return f.fail(f.at("refusedRecords"), "expected an array of record types 0 to 255");
+    for (auto& type : refused->GetArray()) {
+      if (!type.IsInt() || type.GetInt() < 0 || type.GetInt() > 255) {
+        return f.fail(f.at("refusedRecords"), "expected an array of record types 0 to 255");
+      }
+      app.refusedRecords.insert(type.GetInt());
+    }
+  }
   app.listedAt = listedAfterMs > 0 ? now + listedAfterMs / 1000 : 0;
   if (policy == "regular") app.info.activationPolicy = ActivationPolicy::Regular;
   else if (policy == "accessory") app.info.activationPolicy = ActivationPolicy::Accessory;
