@@ -90,6 +90,7 @@ struct SimApp {
   double listedAt = 0;        // absolute time before which the process is not yet listed as an application
   bool answering = true;      // false: accessibility calls wait out the timeout and fail
   std::uint64_t axCalls = 0;  // accessibility calls that reached this application, answered or not
+  std::set<int> refusedRecords;  // event-record types (byte 8) the window server does not deliver to it
   std::uint64_t root = 0;     // the application element
   std::unordered_map<std::uint64_t, SimElement> elements;
   std::unordered_map<std::string, std::uint64_t> ids;  // scene id → element

@@ -343,7 +343,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"pid", "name", "bundleId", "bundlePath", "policy", "active", "hidden",
                                 "terminated", "answering", "ax", "executable", "listedAfterMs",
-                                "lazyTree", "lazyTreeAfterMs", "webContentAfterMs"})) {
+                                "lazyTree", "lazyTreeAfterMs", "webContentAfterMs", "refusedRecords"})) {
     return false;
   }
   SimApp app;
@@ -369,6 +369,15 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   if (!f.text("executable", executable) || !f.number("listedAfterMs", listedAfterMs)) return false;
   if (f.find("executable")) app.executable = executable;
   if (!loadLaziness(json, path, app.lazy, error)) return false;
+  if (const rj::Value* refused = f.find("refusedRecords")) {
+    if (!refused->IsArray()) return f.fail(f.at("refusedRecords"), "expected an array of record types 0 to 255");
+    for (auto& type : refused->GetArray()) {
+      if (!type.IsInt() || type.GetInt() < 0 || type.GetInt() > 255) {
+        return f.fail(f.at("refusedRecords"), "expected an array of record types 0 to 255");
+      }
+      app.refusedRecords.insert(type.GetInt());
+    }
+  }
   app.listedAt = listedAfterMs > 0 ? now + listedAfterMs / 1000 : 0;
   if (policy == "regular") app.info.activationPolicy = ActivationPolicy::Regular;
   else if (policy == "accessory") app.info.activationPolicy = ActivationPolicy::Accessory;

@@ -190,6 +190,11 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     if (app.executable) entry.AddMember("executable", text(*app.executable, a), a);
     if (app.listedAt > now) entry.AddMember("listedAfterMs", (app.listedAt - now) * 1000, a);
     lazinessToJson(app.lazy, entry, a);
+    if (!app.refusedRecords.empty()) {
+      rj::Value refused(rj::kArrayType);
+      for (int type : app.refusedRecords) refused.PushBack(type, a);
+      entry.AddMember("refusedRecords", refused, a);
+    }
     rj::Value ax;
     elementTreeToJson(app, ax, a);
     entry.AddMember("ax", ax, a);

@@ -316,6 +316,9 @@ void SimPlatform::cgAssociateMouseAndMouseCursorPosition(bool) {}
 
 // ---- Private window-server calls ---------------------------------------------------------------
 
+// What the window server answers for a record it does not deliver (any status but 0 is a failure).
+constexpr int kRecordRefused = -50;
+
 // The serial number carries the pid in its low word, so a record can name its target process.
 int SimPlatform::getProcessForPID(pid_t pid, ProcessSerialNumber& out) {
   if (!processExists(pid)) return kAEProcessNotFound;
@@ -330,6 +333,8 @@ int SimPlatform::slpsPostEventRecordTo(const ProcessSerialNumber& psn, const std
   PostedRecord posted{pid, {}, mediaTime()};
   std::copy(record248, record248 + posted.bytes.size(), posted.bytes.begin());
   std::lock_guard<std::mutex> lock(simLock_);
+  const SimApp* app = desktop_.app(pid);
+  if (app && app->refusedRecords.count(posted.bytes[8])) return kRecordRefused;
   keep(records_, std::move(posted));
   return 0;
 }

@@ -115,6 +115,14 @@ TEST(SkyClick, TheFrontmostApplicationGetsNoActivateOrDeactivateRecord) {
   expectSequence(sim.postedEvents(), kSingle, {150, 80}, {50, 30});
 }
 
+TEST(SkyClick, AnActivateRecordTheWindowServerRefusesIsNeitherWaitedForNorUndone) {
+  auto& sim = useScene(R"({"system": {"os": "26.0"},
+    "apps": [{"pid": 10, "name": "Editor", "refusedRecords": [13]}, {"pid": 20, "name": "Other", "active": true}]})");
+  ASSERT_TRUE(skyClick(10, 501, 1, 150, 80, kBounds));
+  EXPECT_TRUE(sim.postedRecords().empty());
+  expectSequence(sim.postedEvents(), kSingle, {150, 80}, {50, 30});
+}
+
 TEST(SkyClick, DeclinedClicksSendNothing) {
   struct Case {
     const char* name;

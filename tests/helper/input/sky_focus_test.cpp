@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "input/sky.h"
 #include "input/sky_scenes.h"
@@ -62,6 +63,26 @@ TEST(SkyFocus, BeginSendsActivatePressReleaseAndEndSendsDeactivate) {
   EXPECT_GE(millisBetween(ending, records[0].time), 10.0) << "wait before the deactivate record";
   EXPECT_GE(millisBetween(records[0].time, ended), 10.0) << "wait after the deactivate record";
   EXPECT_TRUE(sim.postedEvents().empty()) << "focus goes by records only";
+}
+
+TEST(SkyFocus, ARefusedPressOrReleaseIsUndoneWithADeactivateRecord) {
+  struct Case {
+    const char* refused;  // record types the window server does not deliver to the editor
+    std::vector<const Bytes*> delivered;
+  };
+  const Case cases[] = {
+      {"[1]", {&kActivate, &kDeactivate}},
+      {"[2]", {&kActivate, &kPress, &kDeactivate}},
+      {"[13]", {}},  // not even activated: nothing to undo
+  };
+  for (const Case& c : cases) {
+    auto& sim = useScene(std::string(R"({"system": {"os": "26.0"},
+        "apps": [{"pid": 10, "name": "Editor", "refusedRecords": )") + c.refused + "}]}");
+    EXPECT_FALSE(skyFocusBegin(10, kWindow)) << c.refused;
+    auto records = sim.postedRecords();
+    ASSERT_EQ(records.size(), c.delivered.size()) << c.refused;
+    for (std::size_t i = 0; i < records.size(); ++i) expectRecord(records[i], *c.delivered[i], c.refused);
+  }
 }
 
 TEST(SkyFocus, AProcessTheWindowServerDoesNotKnowGetsNothing) {

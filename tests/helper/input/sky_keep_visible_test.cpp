@@ -37,6 +37,10 @@ TEST(SkyKeepVisible, OnlyOtherProcessesNormalWindowsInFrontCountAsCovering) {
       {"covered by two windows together",
        window(601, "20", "[100, 100, 200, 300]") + "," + window(602, "20", "[300, 100, 200, 300]"),
        kKeepVisibleCovered},
+      // The samples are the centres of a 16 x 16 grid of cells (25 x 18.75 points here): a strip
+      // narrower than half a cell along the edges does not show.
+      {"uncovered only outside the outermost samples", window(601, "20", "[112, 109, 376, 282]"),
+       kKeepVisibleCovered},
       {"covered but for the last column of samples", window(601, "20", "[100, 100, 380, 300]"), kKeepVisiblePinned},
       {"covered but for the last row of samples", window(601, "20", "[100, 100, 400, 285]"), kKeepVisiblePinned},
       {"covered by the helper's own windows", window(601, kOwn, "[50, 50, 600, 500]"), kKeepVisiblePinned},

@@ -125,13 +125,40 @@ TEST(SimSkyRecord, TheEventsCommandReturnsEverythingSentAndCanForgetIt) {
             R"({"ok":false,"error":"\"forget\" must be true or false"})");
 }
 
-TEST(SimSkyRecord, TheOcclusionSettingOfASceneWindowMustBeABoolean) {
-  std::string error;
-  sim::Desktop desktop;
-  EXPECT_FALSE(sim::loadScene(R"({"windows": [{"number": 1, "owner": 3, "bounds": [0, 0, 1, 1],
-                                  "occlusionNotifications": "off"}]})",
-                              0, desktop, error));
-  EXPECT_EQ(error, "windows[0].occlusionNotifications: expected true or false");
+TEST(SimSkyRecord, ScenesWithBadBackgroundKeysAreRefused) {
+  struct Case {
+    const char* scene;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"windows": [{"number": 1, "owner": 3, "bounds": [0, 0, 1, 1], "occlusionNotifications": "off"}]})",
+       "windows[0].occlusionNotifications: expected true or false"},
+      {R"({"apps": [{"pid": 3, "refusedRecords": 1}]})",
+       "apps[0].refusedRecords: expected an array of record types 0 to 255"},
+      {R"({"apps": [{"pid": 3, "refusedRecords": [1, 256]}]})",
+       "apps[0].refusedRecords: expected an array of record types 0 to 255"},
+  };
+  for (const auto& c : cases) {
+    sim::Desktop desktop;
+    std::string error;
+    EXPECT_FALSE(sim::loadScene(c.scene, 0, desktop, error)) << c.scene;
+    EXPECT_EQ(error, c.error) << c.scene;
+  }
+}
+
+TEST(SimSkyRecord, RefusedRecordTypesFailAndAreNotKeptAndShowInADump) {
+  auto& sim = useScene(R"({"apps": [{"pid": 10, "name": "Editor", "refusedRecords": [2, 1]}]})");
+  ProcessSerialNumber psn;
+  ASSERT_EQ(skyLight().getProcessForPID(10, psn), 0);
+  std::uint8_t bytes[248] = {};
+  for (int type : {1, 2, 13}) {
+    bytes[8] = static_cast<std::uint8_t>(type);
+    EXPECT_EQ(skyLight().slpsPostEventRecordTo(psn, bytes) == 0, type == 13) << type;
+  }
+  ASSERT_EQ(sim.postedRecords().size(), 1u);
+  EXPECT_EQ(sim.postedRecords()[0].bytes[8], 13);
+  auto dump = parseJson(controlCommand(sim, R"({"cmd":"dump"})"));
+  EXPECT_EQ(toJson(dump["scene"]["apps"][0]["refusedRecords"]), "[1,2]");
 }
 
 }  // namespace
