@@ -36,6 +36,7 @@ constexpr Subcommand kSubcommands[] = {
     {"quit", 1, 1, toolQuit},
     {"watch-window", 1, 1, toolWatchWindow},
     {"front-window", 1, 1, toolFrontWindow},
+    {"window-text", 5, 5, toolWindowText},
     {"screen-access", 0, 0, toolScreenAccess},
     {"sky-probe", 0, 0, toolSkyProbe},
     {"serve", 0, 0, runServe},

@@ -24,6 +24,7 @@ int toolAppsInfo(const Arguments& args);
 int toolQuit(const Arguments& args);
 int toolWatchWindow(const Arguments& args);
 int toolFrontWindow(const Arguments& args);
+int toolWindowText(const Arguments& args);
 int toolScreenAccess(const Arguments& args);
 int toolSkyProbe(const Arguments& args);
 
