@@ -60,6 +60,14 @@ TEST(WalkHash, DependsOnTheProcessTheWindowAndTheDepth) {
   EXPECT_NE(seed(10, 7), seed(11, 7));
   EXPECT_EQ(seed(-1, 4294967295u), fnv1a(14695981039346656037ull, "-1/4294967295"));
 
+  // Each record folds "depth|role|title|value|x,y" and a 0x1f byte.
+  std::uint64_t walked = walkWindow(useScene(windowScene(R"({"role": "AXTextField", "title": "OK", "value": "v",
+      "frame": [10, 10, 100, 21]})")), 10, "w", {.scale = 2}).walkHash;
+  std::uint64_t folded = fnv1a(14695981039346656037ull, "10/0");
+  folded = fnv1a(fnv1a(folded, "0|AXWindow|Doc||"), "\x1f");
+  folded = fnv1a(fnv1a(folded, "1|AXTextField|OK|v|120,41"), "\x1f");
+  EXPECT_EQ(walked, folded);
+
   // The same records at other depths.
   std::uint64_t nested =
       walkWindow(useScene(windowScene(R"({"role": "AXGroup", "children": [{"role": "AXButton", "title": "OK"}]})")),
