@@ -261,9 +261,10 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   out.clear();
   out.reserve(attributes.size());
+  std::uint64_t serial = simHandle(ref)->serial();
   for (const auto& name : attributes) {
     Value v;
-    AXError e = readAttribute(*app, *element, simHandle(ref)->serial(), name, v);
+    AXError e = readAttribute(*app, *element, serial, name, v);
     out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
   }
   return kAXErrorSuccess;
