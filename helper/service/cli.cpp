@@ -37,6 +37,7 @@ constexpr Subcommand kSubcommands[] = {
     {"screen-test", 0, 0, toolScreenTest},
     {"watch-window", 1, 1, toolWatchWindow},
     {"front-window", 1, 1, toolFrontWindow},
+    {"window-text", 5, 5, toolWindowText},
     {"window-image", 2, 2, toolWindowImage},
     {"screen-access", 0, 0, toolScreenAccess},
     {"sky-probe", 0, 0, toolSkyProbe},
