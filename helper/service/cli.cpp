@@ -34,6 +34,7 @@ constexpr Subcommand kSubcommands[] = {
     {"default-browser", 0, 0, toolDefaultBrowser},
     {"apps-info", 0, kAnyNumber, toolAppsInfo},
     {"quit", 1, 1, toolQuit},
+    {"copy", 0, 0, toolCopy},
     {"watch-window", 1, 1, toolWatchWindow},
     {"front-window", 1, 1, toolFrontWindow},
     {"screen-access", 0, 0, toolScreenAccess},
