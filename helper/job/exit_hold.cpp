@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "job/end_process.h"
+
 namespace orvel {
 
 namespace {
@@ -23,6 +25,9 @@ HoldState& state() {
 }  // namespace
 
 ExitHold::ExitHold() {
+  // The first hold makes every later end of the process wait for the holds of that moment.
+  static std::once_flag registered;
+  std::call_once(registered, [] { runAtProcessEnd([] { waitForExitHolds(kExitHoldLimit); }); });
   std::lock_guard<std::mutex> lock(state().holdLock);
   ++state().holds;
 }

@@ -1,6 +1,7 @@
 // Work that must not be cut off when the process ends: a paste that holds the user's clipboard in
 // memory, a drag that holds the mouse button down. endProcess (end_process.h) waits for such work,
-// a bounded time, before it ends the process; the work, seeing that an exit is waiting, skips its
+// a bounded time, before it ends the process (the first hold registers that wait with
+// runAtProcessEnd); the work, seeing that an exit is waiting, skips its
 // remaining waits and puts things back at once.
 //
 // Contract: any thread. ExitHold never blocks. exitPausePending blocks at most its argument.

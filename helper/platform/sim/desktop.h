@@ -92,6 +92,7 @@ struct SimWindow {
   Value name;
   bool onScreen = true;
   bool shareable = true;  // false: the capture service does not list it (the window server still captures it)
+  bool occlusionNotifications = true;  // whether the window server tells the owner when it is covered
 };
 
 struct SimDisplay {

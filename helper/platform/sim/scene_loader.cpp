@@ -386,7 +386,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
 bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"number", "owner", "ownerName", "layer", "bounds", "alpha", "title", "name",
-                                "onScreen", "shareable"})) {
+                                "onScreen", "shareable", "occlusionNotifications"})) {
     return false;
   }
   const rj::Value* owner = f.find("owner");
@@ -397,7 +397,8 @@ bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, 
   }
   if (!f.integer("number", w.number, true) ||
       !f.optionalText("ownerName", w.ownerName) || !f.integer("layer", w.layer) || !f.number("alpha", w.alpha) ||
-      !f.boolean("onScreen", w.onScreen) || !f.boolean("shareable", w.shareable)) {
+      !f.boolean("onScreen", w.onScreen) || !f.boolean("shareable", w.shareable) ||
+      !f.boolean("occlusionNotifications", w.occlusionNotifications)) {
     return false;
   }
   if (const rj::Value* b = f.find("bounds"); b && b->IsNull()) {

@@ -111,6 +111,7 @@ void windowToJson(const SimWindow& w, rj::Value& out, Allocator& a) {
   out.AddMember("name", name, a);
   out.AddMember("onScreen", w.onScreen, a);
   out.AddMember("shareable", w.shareable, a);
+  out.AddMember("occlusionNotifications", w.occlusionNotifications, a);
 }
 
 void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {

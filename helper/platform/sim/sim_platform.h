@@ -4,6 +4,7 @@
 // device level count as input, and so on.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,21 @@ struct PostedEvent {
   double time = 0;  // the desktop's monotonic clock (mediaTime) when the event arrived
 };
 
+// One 248-byte event record sent to a process through the window server.
+struct PostedRecord {
+  pid_t pid = 0;  // the process the serial number names
+  std::array<std::uint8_t, 248> bytes{};
+  double time = 0;  // mediaTime when it arrived
+};
+
+// One switch of a window's occlusion notifications.
+struct OcclusionSwitch {
+  std::uint32_t window = 0;
+  bool enable = false;
+  bool previous = false;  // the setting before the switch
+  double time = 0;        // mediaTime when it arrived
+};
+
 class SimPlatform final : public Platform {
  public:
   explicit SimPlatform(Desktop desktop);
@@ -42,6 +58,14 @@ class SimPlatform final : public Platform {
   static constexpr std::size_t kPostedEventLimit = 10000;
   std::vector<PostedEvent> postedEvents();
   std::vector<PostedEvent> takePostedEvents();
+  // What the background routes sent, oldest first, bounded like the posted events; the take
+  // forms also forget them.
+  std::vector<PostedRecord> postedRecords();
+  std::vector<PostedRecord> takePostedRecords();
+  std::vector<OcclusionSwitch> occlusionSwitches();
+  std::vector<OcclusionSwitch> takeOcclusionSwitches();
+  // A window's current occlusion-notification setting; nullopt when there is no such window.
+  std::optional<bool> occlusionNotifications(std::uint32_t window);
 
   // Platform
   OSVersion osVersion() override;
@@ -178,11 +202,12 @@ class SimPlatform final : public Platform {
   Desktop desktop_;
   std::vector<std::weak_ptr<Observer>> observers_;  // the callers own them; dropped ones expire
   std::deque<PostedEvent> posted_;
+  std::deque<PostedRecord> records_;
+  std::deque<OcclusionSwitch> switches_;
   Point pointer_{200, 200};
   std::vector<PasteboardItem> pasteboard_;
   long pasteboardChanges_ = 0;
   std::vector<Panel> panels_;
-  std::map<std::uint32_t, bool> occlusionEnabled_;
 };
 
 }  // namespace orvel::sim
