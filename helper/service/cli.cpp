@@ -35,6 +35,7 @@ constexpr Subcommand kSubcommands[] = {
     {"apps-info", 0, kAnyNumber, toolAppsInfo},
     {"quit", 1, 1, toolQuit},
     {"screen-test", 0, 0, toolScreenTest},
+    {"copy", 0, 0, toolCopy},
     {"watch-window", 1, 1, toolWatchWindow},
     {"front-window", 1, 1, toolFrontWindow},
     {"window-text", 5, 5, toolWindowText},

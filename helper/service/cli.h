@@ -22,6 +22,7 @@ int toolAutomationTargets(const Arguments& args);
 int toolDefaultBrowser(const Arguments& args);
 int toolAppsInfo(const Arguments& args);
 int toolQuit(const Arguments& args);
+int toolCopy(const Arguments& args);
 int toolWatchWindow(const Arguments& args);
 int toolFrontWindow(const Arguments& args);
 int toolScreenTest(const Arguments& args);

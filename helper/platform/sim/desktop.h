@@ -23,6 +23,7 @@ struct SystemFacts {
   bool screenRecording = true;
   std::optional<ValueDict> session = ValueDict{};  // nullopt: the system gives no session dictionary
   double lastInputTime = 0;                         // absolute time of the user's last input
+  double userBusyUntil = 0;  // absolute time until which the user keeps typing or moving the pointer
   // Libraries that can be opened, each with the symbols it exports.
   std::map<std::string, std::set<std::string>> libraries;
   bool privateWindowGetter = true;
@@ -36,6 +37,7 @@ struct SystemFacts {
   // How the screen capture service answers: "answers", "fails" (completes with nothing) or
   // "neverAnswers" (never completes).
   std::string captureService = "answers";
+  bool keyboardLayout = true;  // a US keyboard layout; false: no usable layout (every translation fails)
 };
 
 // An application bundle (or another bundle, such as an extension) on the simulated disk.

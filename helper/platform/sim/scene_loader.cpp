@@ -510,7 +510,7 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   Fields f(json, "system", error);
   if (!f.isObject() || !f.only({"os", "accessibility", "screenRecording", "session", "idleSeconds",
                                 "privateWindowGetter", "libraries", "languages", "home", "windowList", "automation",
-                                "defaultBrowser", "wallClockOffset", "captureService"})) {
+                                "defaultBrowser", "wallClockOffset", "captureService", "keyboardLayout"})) {
     return false;
   }
   std::string os;
@@ -520,7 +520,8 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   if (!f.boolean("accessibility", s.accessibility) || !f.boolean("screenRecording", s.screenRecording) ||
       !f.number("idleSeconds", idle) || !f.boolean("privateWindowGetter", s.privateWindowGetter) ||
       !f.strings("languages", s.languages) || !f.text("home", s.home) ||
-      !f.boolean("windowList", s.windowListAvailable) || !f.number("wallClockOffset", s.wallClockOffset)) {
+      !f.boolean("windowList", s.windowListAvailable) || !f.number("wallClockOffset", s.wallClockOffset) ||
+      !f.boolean("keyboardLayout", s.keyboardLayout)) {
     return false;
   }
   if (idle >= 0) s.lastInputTime = now - idle;

@@ -138,6 +138,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   system.AddMember("windowList", d.system.windowListAvailable, a);
   system.AddMember("wallClockOffset", d.system.wallClockOffset, a);
   system.AddMember("captureService", text(d.system.captureService, a), a);
+  system.AddMember("keyboardLayout", d.system.keyboardLayout, a);
   rj::Value libraries(rj::kObjectType);
   for (const auto& [path, symbols] : d.system.libraries) {
     rj::Value list(rj::kArrayType);

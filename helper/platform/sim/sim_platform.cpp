@@ -78,7 +78,11 @@ std::optional<ValueDict> SimPlatform::cgSessionCopyCurrentDictionary() {
 }
 double SimPlatform::cgSecondsSinceLastInputEvent() {
   double now = absoluteTime();
-  return withDesktop([now](Desktop& d) { return std::max(0.0, now - d.system.lastInputTime); });
+  return withDesktop([now](Desktop& d) {
+    // A user who keeps typing or moving the pointer gives input at every moment until they stop.
+    double last = now < d.system.userBusyUntil ? now : std::max(d.system.lastInputTime, d.system.userBusyUntil);
+    return std::max(0.0, now - last);
+  });
 }
 
 std::optional<int> SimPlatform::aeDeterminePermissionToAutomateTarget(const std::string& bundleId, bool) {
@@ -352,11 +356,6 @@ int SimPlatform::slsPackagesEnableWindowOcclusionNotifications(int, std::uint32_
   w->occlusionNotifications = enable;
   return 0;
 }
-
-// ---- Keyboard layout --------------------------------------------------------------------------
-
-bool SimPlatform::keyboardLayoutAvailable() { return false; }
-std::optional<std::u16string> SimPlatform::keyboardTranslate(std::uint16_t, bool) { return std::nullopt; }
 
 // ---- Workspace --------------------------------------------------------------------------------
 
