@@ -119,6 +119,30 @@ TEST(OverlayWire, HoldShowsTheBarToTheUserButNotToCapturesAndReleaseHidesIt) {
   EXPECT_TRUE(same(serve.view("user-view").at(kEdgeX, kEdgeY), kDesktop));
 }
 
+// The bar's width along its middle line in what the user sees (0 when it is not there).
+int barWidth(const Picture& user) {
+  if (same(user.at(kBarX, 60), kDesktop)) return 0;
+  int left = kBarX, right = kBarX;
+  while (left > 0 && !same(user.at(left - 1, 60), kDesktop)) --left;
+  while (right + 1 < static_cast<int>(user.width) && !same(user.at(right + 1, 60), kDesktop)) ++right;
+  return right - left + 1;
+}
+
+TEST(OverlayWire, HoldWithoutAnAppShowsTheUsingText) {
+  OverlayServe serve;
+  int widths[2] = {0, 0};
+  const char* texts[2] = {"Busy", "Busy with a much longer sentence than before"};
+  for (int i = 0; i < 2; ++i) {
+    serve.request(std::string(R"({"id":1,"cmd":"hold","args":{"overlay":{"using":")") + texts[i] + R"("}}})");
+    ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false)) << texts[i];
+    widths[i] = barWidth(serve.view("user-view"));
+    serve.request(R"({"id":2,"cmd":"release"})");
+    ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, true)) << texts[i];
+  }
+  EXPECT_GT(widths[0], 80) << "the capsule with its Stop button";
+  EXPECT_GT(widths[1], widths[0] + 150) << "the bar grows with the text it shows";
+}
+
 TEST(OverlayWire, ReleaseWithoutAHoldChangesNothing) {
   OverlayServe serve;
   auto reply = serve.request(R"({"id":3,"cmd":"release"})");
