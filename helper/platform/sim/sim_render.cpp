@@ -185,7 +185,7 @@ void drawPanel(cairo_t* cr, const SimWindow& window) {
   const Bitmap* image = window.image.get();
   Rect b = *window.bounds;
   if (!image || image->width == 0 || image->height == 0 || image->width > kMaxSide || image->height > kMaxSide ||
-      b.width <= 0 || b.height <= 0) {
+      image->rgba.size() < image->width * image->height * 4 || b.width <= 0 || b.height <= 0) {
     return;
   }
   int w = static_cast<int>(image->width), h = static_cast<int>(image->height);
