@@ -1,6 +1,8 @@
 #include "overlay/cursor_drawing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "overlay/canvas.h"
 #include "overlay/cursor_motion.h"
@@ -29,6 +31,59 @@ void arrowPath(cairo_t* cr) {
   cairo_move_to(cr, kPoints[0][0], kPoints[0][1]);
   for (const auto& p : kPoints) cairo_line_to(cr, p[0], p[1]);
   cairo_close_path(cr);
+}
+
+// Three passes of a box blur of `radius` pixels along rows (step 1) or columns (step stride) of
+// an 8-bit alpha image: close to a Gaussian of the same spread.
+void boxBlur(unsigned char* data, int width, int height, int stride, int radius, bool rows) {
+  int lines = rows ? height : width, length = rows ? width : height;
+  std::vector<int> line(static_cast<std::size_t>(length));
+  for (int l = 0; l < lines; ++l) {
+    auto px = [&](int i) -> unsigned char& { return rows ? data[l * stride + i] : data[i * stride + l]; };
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = px(i);
+      int sum = 0;
+      for (int i = -radius; i <= radius; ++i) sum += i >= 0 && i < length ? line[static_cast<std::size_t>(i)] : 0;
+      for (int i = 0; i < length; ++i) {
+        px(i) = static_cast<unsigned char>(sum / (2 * radius + 1));
+        int out = i - radius, in = i + radius + 1;
+        if (out >= 0) sum -= line[static_cast<std::size_t>(out)];
+        if (in < length) sum += line[static_cast<std::size_t>(in)];
+      }
+    }
+  }
+}
+
+// The arrow's shadow: black at 0.25, offset (0, 1), blurred by 2 points. The toolkit's shadow
+// offsets count upwards on screen even in a flipped view, so the shadow sits 1 point above the
+// arrow. Drawn as an alpha mask, blurred, then painted through.
+void drawShadow(cairo_t* cr, double arrowScale, double scale) {
+  int side = static_cast<int>(std::lround(kCursorPanelSize * scale));
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+  cairo_t* m = cairo_create(mask);
+  cairo_scale(m, scale, scale);
+  cairo_translate(m, kCursorTip, kCursorTip - 1);
+  cairo_scale(m, arrowScale, arrowScale);
+  arrowPath(m);
+  cairo_set_source_rgba(m, 0, 0, 0, 1);
+  cairo_fill(m);
+  cairo_destroy(m);
+  cairo_surface_flush(mask);
+  if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+    // A blur of 2 points spreads about one point (a Gaussian of that deviation) either way.
+    int radius = std::max(1, static_cast<int>(std::lround(scale)));
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    int stride = cairo_image_surface_get_stride(mask);
+    boxBlur(data, side, side, stride, radius, true);
+    boxBlur(data, side, side, stride, radius, false);
+    cairo_surface_mark_dirty(mask);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(mask);
 }
 
 }  // namespace
@@ -61,21 +116,7 @@ Bitmap drawCursor(double pulse, double scale) {
   cairo_save(cr);
   cairo_translate(cr, kCursorTip, kCursorTip);
   cairo_scale(cr, look.arrowScale, look.arrowScale);
-  // The shadow: the arrow in black at 0.25, offset (0, 1), blurred by about 2 points (drawn as a
-  // few widening strokes, since cairo has no blur of its own). The toolkit's shadow offsets count
-  // upwards on screen even in a flipped view, so the shadow sits 1 point above the arrow.
-  cairo_save(cr);
-  cairo_translate(cr, 0, -1);
-  arrowPath(cr);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  for (double width : {4.0, 2.5, 1.0}) {
-    cairo_set_line_width(cr, width);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.25 / 3);
-    cairo_stroke_preserve(cr);
-  }
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  drawShadow(cr, look.arrowScale, scale);
 
   arrowPath(cr);
   cairo_set_source_rgba(cr, 0.08, 0.08, 0.08, 1);
