@@ -1,9 +1,48 @@
 #include "overlay/overlay.h"
 
-namespace orvel {
+#include <atomic>
 
-// The bar, cursor and glow are not drawn yet; hold and release are accepted and change nothing.
-void overlayHold(const rapidjson::Value&) {}
-void overlayRelease() {}
+#include "job/lines.h"
+#include "overlay/controller.h"
+#include "platform/run_loop.h"
+
+namespace orvel {
+namespace {
+
+// The process's overlay, made once by overlayInstall on the main thread and never freed; other
+// threads read the pointer (an atomic, so they see the controller whole or not at all).
+std::atomic<OverlayController*> installedOverlay{nullptr};
+
+OverlayController* overlay() { return installedOverlay.load(); }
+
+}  // namespace
+
+void overlayInstall() {
+  if (overlay()) return;
+  installedOverlay.store(new OverlayController(RunLoop::current(), emitUserStop));
+}
+
+void overlayBegin(const rapidjson::Value& value, const std::optional<RunningApp>& app, std::uint32_t window) {
+  if (auto* o = overlay()) o->begin(value, app, window);
+}
+void overlayMoveTo(std::uint32_t window, double x, double y) {
+  if (auto* o = overlay()) o->moveTo(window, x, y);
+}
+void overlayClick() {
+  if (auto* o = overlay()) o->click();
+}
+void overlayEnd(bool interrupted) {
+  if (auto* o = overlay()) o->end(interrupted);
+}
+void overlayHold(const rapidjson::Value& args) {
+  if (auto* o = overlay()) o->hold(args);
+}
+void overlayRelease() {
+  if (auto* o = overlay()) o->release();
+}
+bool overlayBarAt(double x, double y) {
+  auto* o = overlay();
+  return o && o->barAt(x, y);
+}
 
 }  // namespace orvel

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -27,6 +28,15 @@ struct Screen {
 };
 
 using PanelId = std::uint32_t;
+
+// A press or release of the user's mouse button on a panel that takes the mouse. `local` is in
+// points from the panel's top-left corner, y downwards. A release goes to the panel that got the
+// press, wherever the pointer is then (as a button tracks the mouse while it is held down).
+struct PanelMouse {
+  bool down = false;
+  Point local;
+};
+using PanelMouseHandler = std::function<void(const PanelMouse&)>;
 
 struct PanelStyle {
   long level = 0;
@@ -48,6 +58,9 @@ class Toolkit {
   virtual void panelOrderAbove(PanelId panel, std::uint32_t window) = 0;
   virtual void panelOrderOut(PanelId panel) = 0;
   virtual bool panelVisible(PanelId panel) = 0;
+  // The handler runs on the main thread for each press and release on the panel; a panel that
+  // ignores the mouse never gets one (clicks go through it to what lies below).
+  virtual void panelSetMouseHandler(PanelId panel, PanelMouseHandler handler) = 0;
   // The panel's window-server number (0 until it has one).
   virtual std::uint32_t panelWindowNumber(PanelId panel) = 0;
 

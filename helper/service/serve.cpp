@@ -148,6 +148,7 @@ void runCommand(const rj::Value& id, const std::string& cmd, const rj::Value& ar
 void serveCommand(const HandlerTable* extra) {
   signal(SIGPIPE, SIG_IGN);
   toolkit().appCreateShared();
+  overlayInstall();  // the overlay lives on this thread, whose loop runs below
   ElementRef systemWide = accessibility().axCreateSystemWide();
   accessibility().axSetMessagingTimeout(systemWide, 0.5f);
   systemWide = ElementRef();

@@ -282,7 +282,9 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
 
 // Draws what is on a display (the main one unless "display" names one) at its pixel scale and
 // writes it as a PNG file at "path".
-std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd) {
+// "screenshot" draws what screen capture sees; "user-view" what the user sees, the helper's own
+// panels (the overlay) included.
+std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd, bool withPanels) {
   const rj::Value* path = member(cmd, "path");
   if (!path || !path->IsString()) return failure("\"path\" must be an absolute file path");
   const rj::Value* displayId = member(cmd, "display");
@@ -300,7 +302,7 @@ std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd) {
     }
     double scale = displayScale(*display);
     auto drawn = renderArea(d, display->bounds, {}, pixelsFor(display->bounds.width, scale),
-                            pixelsFor(display->bounds.height, scale));
+                            pixelsFor(display->bounds.height, scale), withPanels);
     if (!drawn) error = "the display cannot be drawn";
     return drawn;
   });
@@ -311,6 +313,25 @@ std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd) {
   reply.AddMember("ok", true, a);
   reply.AddMember("width", static_cast<std::uint64_t>(image->width), a);
   reply.AddMember("height", static_cast<std::uint64_t>(image->height), a);
+  return jsonText(reply);
+}
+
+// The simulated user's mouse button at a screen point: a click, or only its press or release.
+std::string userClickCommand(SimPlatform& sim, const rj::Value& cmd) {
+  const rj::Value* x = member(cmd, "x");
+  const rj::Value* y = member(cmd, "y");
+  if (!x || !x->IsNumber() || !y || !y->IsNumber()) return failure("\"x\" and \"y\" must be numbers");
+  const rj::Value* phase = member(cmd, "phase");
+  std::string which = phase && phase->IsString() ? jsonString(*phase) : "";
+  if (phase && which != "press" && which != "release") return failure("\"phase\" must be \"press\" or \"release\"");
+  Point point{x->GetDouble(), y->GetDouble()};
+  std::uint32_t window = 0;
+  if (which != "release") window = sim.userMouse(point, SimPlatform::UserMouse::Press);
+  if (which != "press") window = sim.userMouse(point, SimPlatform::UserMouse::Release);
+  rj::Document reply(rj::kObjectType);
+  auto& a = reply.GetAllocator();
+  reply.AddMember("ok", true, a);
+  reply.AddMember("window", window, a);
   return jsonText(reply);
 }
 
@@ -334,7 +355,9 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
     return jsonText(reply);
   }
 
-  if (name == "screenshot") return screenshotCommand(sim, cmd);
+  if (name == "screenshot") return screenshotCommand(sim, cmd, false);
+  if (name == "user-view") return screenshotCommand(sim, cmd, true);
+  if (name == "user-click") return userClickCommand(sim, cmd);
 
   if (name == "events") {
     const rj::Value* forget = member(cmd, "forget");

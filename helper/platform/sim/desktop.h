@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/platform.h"
 
 namespace orvel::sim {
@@ -112,6 +114,11 @@ struct SimWindow {
   bool onScreen = true;
   bool shareable = true;  // false: the capture service does not list it (the window server still captures it)
   bool occlusionNotifications = true;  // whether the window server tells the owner when it is covered
+  // The helper's own panels (the overlay) are windows of its process too. They are never shared
+  // with screen capture of any kind; only the user's view shows them, with their image stretched
+  // over their bounds. Not part of a scene: a dump leaves them out.
+  bool panel = false;
+  std::shared_ptr<const Bitmap> image;
 };
 
 struct SimDisplay {

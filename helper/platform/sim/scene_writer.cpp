@@ -206,6 +206,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
 
   rj::Value windows(rj::kArrayType);
   for (const auto& w : d.windows) {
+    if (w.panel) continue;  // the helper's own panels are not part of the scene
     rj::Value entry;
     windowToJson(w, entry, a);
     windows.PushBack(entry, a);

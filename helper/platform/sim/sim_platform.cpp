@@ -513,55 +513,6 @@ bool SimPlatform::pasteboardWriteItems(const std::vector<PasteboardItem>& items)
   });
 }
 
-// ---- Toolkit ----------------------------------------------------------------------------------
-
-void SimPlatform::appCreateShared() {}
-void SimPlatform::appSetAccessoryPolicy() {}
-
-std::vector<Screen> SimPlatform::screens() {
-  std::lock_guard<std::mutex> lock(simLock_);
-  // The toolkit counts y upwards from the bottom of the first screen.
-  double h = mainDisplayBounds().height;
-  std::vector<Screen> list;
-  for (auto& d : desktop_.displays) {
-    auto flip = [h](Rect r) { return Rect{r.x, h - (r.y + r.height), r.width, r.height}; };
-    Rect visible = d.visible.value_or(d.bounds);
-    Screen s{d.id, flip(d.bounds), flip(visible)};
-    if (d.main) list.insert(list.begin(), s); else list.push_back(s);
-  }
-  return list;
-}
-
-PanelId SimPlatform::panelCreate(const PanelStyle& style) {
-  std::lock_guard<std::mutex> lock(simLock_);
-  Panel panel;
-  panel.style = style;
-  panels_.push_back(panel);
-  return static_cast<PanelId>(panels_.size());
-}
-
-void SimPlatform::panelSetFrame(PanelId id, Rect frame) {
-  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].style.frame = frame; });
-}
-void SimPlatform::panelSetLevel(PanelId id, long level) {
-  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].style.level = level; });
-}
-void SimPlatform::panelSetAlpha(PanelId id, double alpha) {
-  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].alpha = alpha; });
-}
-void SimPlatform::panelSetImage(PanelId, const Bitmap&) {}
-void SimPlatform::panelOrderFront(PanelId id) {
-  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].visible = true; });
-}
-void SimPlatform::panelOrderAbove(PanelId id, std::uint32_t) { panelOrderFront(id); }
-void SimPlatform::panelOrderOut(PanelId id) {
-  withDesktop([&](Desktop&) { if (id && id <= panels_.size()) panels_[id - 1].visible = false; });
-}
-bool SimPlatform::panelVisible(PanelId id) {
-  return withDesktop([&](Desktop&) { return id && id <= panels_.size() && panels_[id - 1].visible; });
-}
-std::uint32_t SimPlatform::panelWindowNumber(PanelId id) {
-  return withDesktop([&](Desktop&) { return id && id <= panels_.size() ? panels_[id - 1].number : 0u; });
-}
+// The toolkit (the shared application, screens and panels) is in sim_panels.cpp.
 
 }  // namespace orvel::sim

@@ -66,6 +66,12 @@ class SimPlatform final : public Platform {
   std::vector<OcclusionSwitch> takeOcclusionSwitches();
   // A window's current occlusion-notification setting; nullopt when there is no such window.
   std::optional<bool> occlusionNotifications(std::uint32_t window);
+  // The simulated user presses or releases the mouse button at a screen point (global top-left
+  // points): the pointer moves there, it counts as the user's input, and a panel that takes the
+  // mouse gets the press or release on the main thread (the thread that created the shared
+  // application). Answers the number of the window under the point (0: the desktop).
+  enum class UserMouse { Press, Release };
+  std::uint32_t userMouse(Point point, UserMouse what);
 
   // Platform
   OSVersion osVersion() override;
@@ -173,15 +179,17 @@ class SimPlatform final : public Platform {
   void panelOrderAbove(PanelId panel, std::uint32_t window) override;
   void panelOrderOut(PanelId panel) override;
   bool panelVisible(PanelId panel) override;
+  void panelSetMouseHandler(PanelId panel, PanelMouseHandler handler) override;
   std::uint32_t panelWindowNumber(PanelId panel) override;
 
  private:
   struct Observer;
+  // A panel is a window of the desktop's list (SimWindow::panel); this keeps what the window
+  // server does not know.
   struct Panel {
-    PanelStyle style;
-    double alpha = 1;
-    bool visible = false;
     std::uint32_t number = 0;
+    bool ignoresMouse = true;
+    PanelMouseHandler mouse;
   };
   enum class Lookup { Found, Invalid, NotAnswering, Disabled, Illegal };
 
@@ -210,6 +218,10 @@ class SimPlatform final : public Platform {
   const SimWindow* serverWindowOf(const SimApp& app, std::uint64_t windowSerial);
   ElementRef elementAt(Point p, pid_t onlyPid);
   Rect mainDisplayBounds();
+  // The panel's window, or null; the lock must be held.
+  SimWindow* panelWindow(PanelId id);
+  // Moves the panel's window to `index` of the list (front to back) and shows it; the lock must be held.
+  void placePanelWindow(PanelId id, std::size_t index);
   // Keeps a posted event, dropping the oldest beyond the limit; the lock must be held.
   void record(PostedEvent event);
 
@@ -222,7 +234,9 @@ class SimPlatform final : public Platform {
   Point pointer_{200, 200};
   std::vector<PasteboardItem> pasteboard_;
   long pasteboardChanges_ = 0;
-  std::vector<Panel> panels_;
+  std::vector<Panel> panels_;          // PanelId - 1 → panel
+  PanelId pressedPanel_ = 0;           // the panel that got the user's press, until the release
+  std::shared_ptr<RunLoop> mainLoop_;  // the loop of the thread that created the shared application
 };
 
 }  // namespace orvel::sim

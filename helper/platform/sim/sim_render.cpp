@@ -180,7 +180,47 @@ const SimElement* windowElement(const SimApp& app, const SimWindow& window, std:
   return byTitle;
 }
 
+// A panel shows its image, stretched over its bounds, at the panel's opacity.
+void drawPanel(cairo_t* cr, const SimWindow& window) {
+  const Bitmap* image = window.image.get();
+  Rect b = *window.bounds;
+  if (!image || image->width == 0 || image->height == 0 || image->width > kMaxSide || image->height > kMaxSide ||
+      image->rgba.size() < image->width * image->height * 4 || b.width <= 0 || b.height <= 0) {
+    return;
+  }
+  int w = static_cast<int>(image->width), h = static_cast<int>(image->height);
+  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return;
+  cairo_surface_flush(s.get());
+  unsigned char* data = cairo_image_surface_get_data(s.get());
+  int stride = cairo_image_surface_get_stride(s.get());
+  // Bitmaps are plain RGBA bytes; cairo wants premultiplied native-endian words.
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(y) * image->width + static_cast<std::size_t>(x)) * 4];
+      std::uint32_t a = p[3];
+      auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+    }
+  }
+  cairo_surface_mark_dirty(s.get());
+  cairo_save(cr);
+  cairo_translate(cr, b.x, b.y);
+  cairo_scale(cr, b.width / w, b.height / h);
+  cairo_set_source_surface(cr, s.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, std::clamp(window.alpha, 0.0, 1.0));
+  cairo_restore(cr);
+}
+
 void drawWindow(cairo_t* cr, const Desktop& desktop, const SimWindow& window) {
+  if (window.panel) {
+    drawPanel(cr, window);
+    return;
+  }
   Rect b = *window.bounds;
   cairo_save(cr);
   cairo_rectangle(cr, b.x, b.y, b.width, b.height);
@@ -312,7 +352,7 @@ std::size_t pixelsFor(double points, double scale) {
 
 std::optional<Bitmap> renderWindow(const Desktop& desktop, const SimWindow& window, std::size_t width,
                                    std::size_t height) {
-  if (!window.bounds || window.bounds->width <= 0 || window.bounds->height <= 0) return std::nullopt;
+  if (!window.bounds || window.bounds->width <= 0 || window.bounds->height <= 0 || window.panel) return std::nullopt;
   auto surface = makeSurface(width, height);
   if (!surface) return std::nullopt;
   Context cr = contextOver(surface->get(), *window.bounds, width, height);
@@ -324,7 +364,7 @@ std::optional<Bitmap> renderWindow(const Desktop& desktop, const SimWindow& wind
 }
 
 std::optional<Bitmap> renderArea(const Desktop& desktop, Rect area, const std::vector<std::uint32_t>& excluded,
-                                 std::size_t width, std::size_t height) {
+                                 std::size_t width, std::size_t height, bool withPanels) {
   auto surface = makeSurface(width, height);
   if (!surface) return std::nullopt;
   Context cr = contextOver(surface->get(), area, width, height);
@@ -333,7 +373,7 @@ std::optional<Bitmap> renderArea(const Desktop& desktop, Rect area, const std::v
   // Higher layers are in front whatever the list says; within a layer the list's order holds.
   std::vector<const SimWindow*> order;
   for (auto w = desktop.windows.rbegin(); w != desktop.windows.rend(); ++w) {
-    if (!w->onScreen || !w->bounds) continue;
+    if (!w->onScreen || !w->bounds || (w->panel && !withPanels)) continue;
     if (std::find(excluded.begin(), excluded.end(), w->number) != excluded.end()) continue;
     order.push_back(&*w);
   }

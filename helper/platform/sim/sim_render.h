@@ -43,16 +43,17 @@ inline constexpr Rgb kDesktopColour{46, 84, 122};
 double displayScale(const SimDisplay& display);
 
 // The window alone, as if nothing covered it, at width × height pixels over its bounds;
-// nullopt when it has no bounds, or the size asked for is empty or above 16384 pixels a side.
+// nullopt when it has no bounds, is one of the helper's panels (never captured), or the size asked for is empty or above 16384 pixels a side.
 std::optional<Bitmap> renderWindow(const Desktop& desktop, const SimWindow& window, std::size_t width,
                                    std::size_t height);
 
 // What is on screen inside `area`: the desktop colour, then every on-screen window with bounds,
 // lower layers first and within a layer from the back of the window list to the front, leaving
-// out the windows numbered in `excluded`.
+// out the windows numbered in `excluded`. The helper's own panels are never captured; only the
+// user's view (`withPanels`) shows them, each as its image stretched over its bounds.
 // nullopt when the size asked for is empty or above 16384 pixels a side.
 std::optional<Bitmap> renderArea(const Desktop& desktop, Rect area, const std::vector<std::uint32_t>& excluded,
-                                 std::size_t width, std::size_t height);
+                                 std::size_t width, std::size_t height, bool withPanels = false);
 
 // The pixel size of `points` at `scale` pixels per point, each side rounded and at least 1.
 std::size_t pixelsFor(double points, double scale);

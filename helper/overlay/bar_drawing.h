@@ -1,0 +1,32 @@
+// Drawing the stop bar: the dark capsule, the label, and the Stop button (a light pill with a
+// square and its label, brighter while pressed).
+//
+// Contract: text.h's thread rule; draws on the calling thread. Sizes are points, drawn at `scale`
+// pixels per point; the bitmaps are the caller's.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "overlay/bar_layout.h"
+#include "platform/bitmap.h"
+
+namespace orvel {
+
+// What the bar shows.
+struct BarLook {
+  std::string text;
+  std::string stopLabel;
+  BarLayout layout;
+  bool pressed = false;  // the Stop button is held down
+};
+
+Bitmap drawBar(const BarLook& look, double scale);
+
+// The Stop button alone, `size` points (its bounds), on a transparent background.
+Bitmap drawStopButton(const std::string& label, Size size, bool pressed, double scale);
+// Draws the Stop button into `cr` with its bounds' top-left corner at the origin (y downwards).
+void paintStopButton(cairo_t* cr, const std::string& label, Size size, bool pressed);
+
+}  // namespace orvel

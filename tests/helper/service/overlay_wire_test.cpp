@@ -1,0 +1,189 @@
+// The overlay through the real program: hold and release show and hide the bar in what the user
+// sees, screen captures never show it, and the simulated user's click on Stop writes the event.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/control_socket.h"
+#include "support/json.h"
+#include "support/temp_dir.h"
+
+namespace orvel::test {
+namespace {
+
+// One display at one pixel per point, with a menu bar: the bar's top lies at 37 + 10 = 47. The
+// window stays clear of the top strip, so the bar shows over the desktop colour.
+constexpr const char* kScene = R"({
+  "displays": [{"id": 1, "bounds": [0, 0, 1512, 982], "pixelWidth": 1512, "main": true,
+                "visible": [0, 37, 1512, 870]}],
+  "apps": [{"pid": 410, "name": "TextEdit", "bundleId": "com.apple.TextEdit", "active": true}],
+  "windows": [{"number": 2001, "owner": 410, "bounds": [120, 200, 800, 600], "title": "Notes"}]
+})";
+
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 0;
+};
+const Rgba kDesktop{46, 84, 122, 255};
+
+class Picture {
+ public:
+  static std::optional<Picture> read(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    Picture p;
+    p.width = image.width;
+    p.height = image.height;
+    p.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) return std::nullopt;
+    return p;
+  }
+  Rgba at(int x, int y) const {
+    const png_byte* q = &pixels[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
+    return Rgba{q[0], q[1], q[2], q[3]};
+  }
+  unsigned width = 0, height = 0;
+  std::vector<png_byte> pixels;
+};
+
+bool same(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+std::string text(Rgba p) {
+  return "rgb(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+class OverlayServe {
+ public:
+  OverlayServe()
+      : child_(HELPER_PATH, {"serve"},
+               {"ORVEL_SIM_SCENE=" + dir_.write("scene.json", kScene), "ORVEL_SIM_CONTROL=" + socket()}) {
+    EXPECT_TRUE(child_.readLine()) << "no ready event";
+  }
+  rapidjson::Document request(const std::string& line) {
+    child_.send(line + "\n");
+    return next();
+  }
+  rapidjson::Document next(double seconds = 10) { return parseJson(child_.readLine(seconds).value_or("")); }
+  std::string socket() const { return dir_.file("desktop.sock"); }
+
+  // What the user sees ("user-view") or what a capture sees ("screenshot").
+  Picture view(const char* command) {
+    std::string path = dir_.file(std::string(command) + ".png");
+    std::string reply = control(socket(), std::string(R"({"cmd":")") + command + R"(","path":")" + path + "\"}");
+    EXPECT_EQ(reply.rfind("{\"ok\":true", 0), 0u) << reply;
+    auto picture = Picture::read(path);
+    EXPECT_TRUE(picture) << "no picture at " << path;
+    return picture.value_or(Picture{});
+  }
+  // Waits up to two seconds for what the user sees at the point to be (or not be) the desktop.
+  bool waitForUserView(int x, int y, bool desktop) {
+    for (int i = 0; i < 100; ++i) {
+      if (same(view("user-view").at(x, y), kDesktop) == desktop) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  TempDir dir_;
+  ChildProcess child_;
+};
+
+// Just inside the bar's top edge at the middle of the display (above the label's letters), and a
+// point of the left edge of the screen where the glow shows.
+constexpr int kBarX = 756, kBarY = 48;
+constexpr int kEdgeX = 0, kEdgeY = 500;
+
+TEST(OverlayWire, HoldShowsTheBarToTheUserButNotToCapturesAndReleaseHidesIt) {
+  OverlayServe serve;
+  auto reply = serve.request(R"({"id":1,"cmd":"hold","args":{"app":"TextEdit","overlay":{}}})");
+  EXPECT_EQ(toJson(reply), R"({"id":1,"ok":true,"result":{}})");
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false)) << "the bar never showed";
+  Picture user = serve.view("user-view");
+  Rgba bar = user.at(kBarX, kBarY);
+  EXPECT_LT(bar.r, 30) << "a dark capsule: " << text(bar);
+  Rgba glow = user.at(kEdgeX, kEdgeY);
+  EXPECT_GT(glow.b, kDesktop.b + 40) << "the blue glow at the screen's edge: " << text(glow);
+
+  Picture capture = serve.view("screenshot");
+  EXPECT_TRUE(same(capture.at(kBarX, kBarY), kDesktop)) << text(capture.at(kBarX, kBarY));
+  EXPECT_TRUE(same(capture.at(kEdgeX, kEdgeY), kDesktop)) << text(capture.at(kEdgeX, kEdgeY));
+
+  reply = serve.request(R"({"id":2,"cmd":"release"})");
+  EXPECT_EQ(toJson(reply), R"({"id":2,"ok":true,"result":{}})");
+  EXPECT_TRUE(serve.waitForUserView(kBarX, kBarY, true)) << "the bar stayed";
+  EXPECT_TRUE(same(serve.view("user-view").at(kEdgeX, kEdgeY), kDesktop));
+}
+
+// The bar's width along its middle line in what the user sees (0 when it is not there).
+int barWidth(const Picture& user) {
+  if (same(user.at(kBarX, 60), kDesktop)) return 0;
+  int left = kBarX, right = kBarX;
+  while (left > 0 && !same(user.at(left - 1, 60), kDesktop)) --left;
+  while (right + 1 < static_cast<int>(user.width) && !same(user.at(right + 1, 60), kDesktop)) ++right;
+  return right - left + 1;
+}
+
+TEST(OverlayWire, HoldWithoutAnAppShowsTheUsingText) {
+  OverlayServe serve;
+  int widths[2] = {0, 0};
+  const char* texts[2] = {"Busy", "Busy with a much longer sentence than before"};
+  for (int i = 0; i < 2; ++i) {
+    serve.request(std::string(R"({"id":1,"cmd":"hold","args":{"overlay":{"using":")") + texts[i] + R"("}}})");
+    ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false)) << texts[i];
+    widths[i] = barWidth(serve.view("user-view"));
+    serve.request(R"({"id":2,"cmd":"release"})");
+    ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, true)) << texts[i];
+  }
+  EXPECT_GT(widths[0], 80) << "the capsule with its Stop button";
+  EXPECT_GT(widths[1], widths[0] + 150) << "the bar grows with the text it shows";
+}
+
+TEST(OverlayWire, ReleaseWithoutAHoldChangesNothing) {
+  OverlayServe serve;
+  auto reply = serve.request(R"({"id":3,"cmd":"release"})");
+  EXPECT_EQ(toJson(reply), R"({"id":3,"ok":true,"result":{}})");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Picture user = serve.view("user-view");
+  EXPECT_TRUE(same(user.at(kBarX, kBarY), kDesktop));
+  EXPECT_TRUE(same(user.at(kEdgeX, kEdgeY), kDesktop));
+}
+
+TEST(OverlayWire, TheUsersClickOnStopWritesTheUserStopEvent) {
+  OverlayServe serve;
+  serve.request(R"({"id":1,"cmd":"hold","args":{"overlay":{}}})");
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false));
+  // The bar's right end along its middle line; the Stop pill ends 3 points before it.
+  Picture user = serve.view("user-view");
+  int right = kBarX;
+  while (right + 1 < static_cast<int>(user.width) && !same(user.at(right + 1, 60), kDesktop)) ++right;
+  ASSERT_GT(right, kBarX);
+  std::string click = R"({"cmd":"user-click","x":)" + std::to_string(right - 8) + R"(,"y":60})";
+  std::string clicked = control(serve.socket(), click);
+  EXPECT_EQ(clicked.rfind(R"({"ok":true,"window":)", 0), 0u) << clicked;
+  EXPECT_NE(clicked, R"({"ok":true,"window":0})") << "the bar's window takes the click";
+  auto event = serve.next(5);
+  EXPECT_EQ(toJson(event), R"({"event":"user-stop","id":-1})");
+  EXPECT_TRUE(serve.waitForUserView(kBarX, kBarY, true)) << "the Stop hides the bar";
+}
+
+TEST(OverlayWire, UserClicksElsewhereWriteNothing) {
+  OverlayServe serve;
+  serve.request(R"({"id":1,"cmd":"hold","args":{"overlay":{}}})");
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false));
+  EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":300,"y":400})"), R"({"ok":true,"window":2001})");
+  EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":300,"y":100,"phase":"press"})"),
+            R"({"ok":true,"window":0})");
+  EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":1,"phase":"press"})"),
+            R"({"ok":false,"error":"\"x\" and \"y\" must be numbers"})");
+  // The next line is the reply to this request, not an event.
+  auto reply = serve.request(R"({"id":2,"cmd":"release"})");
+  EXPECT_EQ(toJson(reply), R"({"id":2,"ok":true,"result":{}})");
+}
+
+}  // namespace
+}  // namespace orvel::test
