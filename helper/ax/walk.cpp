@@ -141,6 +141,7 @@ void addShallow(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
 }
 
 void walkMenus(const ElementRef& app, NodeWalk& walk) {
+  if (walk.cut || walk.interrupted) return;  // a stopped walk reads nothing more
   if (ElementRef menuBar = axElementAttribute(app, kAXMenuBarAttribute)) {
     addShallow(menuBar, 0, walk);
     for (const Value& child : childrenOf(menuBar)) {

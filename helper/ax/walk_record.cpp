@@ -1,6 +1,7 @@
 // Reading one element into the walk: its record, its number, the address it shows, its label pair,
 // the characters it adds and its share of the fingerprint.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -83,22 +84,27 @@ void noteAddresses(const std::string& role, const std::optional<std::string>& va
   }
 }
 
+// Folds the key "depth|role|title|value|x,y" (absent parts empty) and then the byte 0x1f. FNV-1a
+// runs byte by byte, so folding the parts in turn equals folding the joined key, without building it.
 void foldFingerprint(const ElementRecord& record, const std::optional<std::string>& title,
                      const std::optional<std::string>& value, NodeWalk& walk) {
-  std::string key = std::to_string(record.depth);
-  key += '|';
-  key += record.role;
-  key += '|';
-  if (title) key += *title;
-  key += '|';
-  if (value) key += *value;
-  key += '|';
+  auto number = [](std::int64_t n, char* buffer, std::size_t size) {
+    return std::string_view(buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + size, n).ptr - buffer));
+  };
+  char digits[24];
+  std::uint64_t hash = fnv1a(walk.walkHash, number(record.depth, digits, sizeof digits));
+  hash = fnv1a(fnv1a(hash, "|"), record.role);
+  hash = fnv1a(hash, "|");
+  if (title) hash = fnv1a(hash, *title);
+  hash = fnv1a(hash, "|");
+  if (value) hash = fnv1a(hash, *value);
+  hash = fnv1a(hash, "|");
   if (record.at) {
-    key += std::to_string(record.at->x);
-    key += ',';
-    key += std::to_string(record.at->y);
+    hash = fnv1a(hash, number(record.at->x, digits, sizeof digits));
+    hash = fnv1a(hash, ",");
+    hash = fnv1a(hash, number(record.at->y, digits, sizeof digits));
   }
-  walk.walkHash = fnv1a(fnv1a(walk.walkHash, key), "\x1f");
+  walk.walkHash = fnv1a(hash, "\x1f");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ constexpr Subcommand kSubcommands[] = {
     {"watch-window", 1, 1, toolWatchWindow},
     {"front-window", 1, 1, toolFrontWindow},
     {"window-image", 2, 2, toolWindowImage},
+    {"window-text", 5, 5, toolWindowText},
     {"screen-access", 0, 0, toolScreenAccess},
     {"sky-probe", 0, 0, toolSkyProbe},
     {"serve", 0, 0, runServe},

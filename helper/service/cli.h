@@ -26,6 +26,7 @@ int toolWatchWindow(const Arguments& args);
 int toolFrontWindow(const Arguments& args);
 int toolScreenTest(const Arguments& args);
 int toolWindowImage(const Arguments& args);
+int toolWindowText(const Arguments& args);
 int toolScreenAccess(const Arguments& args);
 int toolSkyProbe(const Arguments& args);
 

@@ -67,6 +67,9 @@ struct SimElement {
   // What a screenshot shows inside the element's frame: "" its role and text, "#rrggbb" a solid
   // colour, "noise" a pattern of random pixels (content that compresses badly).
   std::string image;
+  // Seconds every accessibility call on the element takes to answer; one that takes as long as
+  // the messaging timeout or longer does not answer (-25204).
+  double delay = 0;
 };
 
 // How an application builds its accessibility tree and its web content only when asked

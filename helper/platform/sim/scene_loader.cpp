@@ -5,6 +5,7 @@
 #include <rapidjson/error/en.h>
 
 #include "platform/sim/json_text.h"
+#include "platform/sim/scene_generate.h"
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_lazy_trees.h"
 #include "platform/sim/value_json.h"
@@ -270,7 +271,7 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   Fields f(json, std::move(place), error);
   if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url", "busy",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
-               "settable", "children", "image"})) {
+               "settable", "children", "image", "delay", "generate"})) {
     return false;
   }
   SimElement& element = app.elements.at(serial);
@@ -312,6 +313,8 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   }
   if (!f.text("image", element.image)) return false;
   if (!validImage(element.image)) return f.fail(f.at("image"), "expected \"#rrggbb\" or \"noise\"");
+  if (!f.number("delay", element.delay)) return false;
+  if (!(element.delay >= 0)) return f.fail(f.at("delay"), "expected seconds >= 0");
   if (const rj::Value* attrs = f.find("attrs")) {
     if (!attrs->IsObject()) return f.fail(f.at("attrs"), "expected an object of attributes");
     for (auto& m : attrs->GetObject()) {
@@ -335,6 +338,14 @@ bool loadTree(const rj::Value& json, const std::string& path, Desktop& desktop, 
   if (!declareTree(json, places, desktop, app, parent, index, depth, declared, error)) return false;
   for (const Declared& d : declared) {
     if (!fillElement(*d.json, Place(places, d.place), app, d.serial, error)) return false;
+  }
+  // After every declared element, so that generated ids never take a name the scene gives.
+  for (const Declared& d : declared) {
+    auto spec = d.json->FindMember("generate");
+    if (spec == d.json->MemberEnd()) continue;
+    std::string where = places.path(d.place);
+    where = where.empty() ? "generate" : where + ".generate";
+    if (!generateRows(spec->value, where, desktop, app, d.serial, error)) return false;
   }
   return true;
 }

@@ -30,6 +30,7 @@ void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& o
   out.AddMember("id", text(e.id, a), a);
   if (e.windowNumber) out.AddMember("windowNumber", e.windowNumber, a);
   if (!e.image.empty()) out.AddMember("image", text(e.image, a), a);
+  if (e.delay > 0) out.AddMember("delay", e.delay, a);
   rj::Value attrs(rj::kObjectType);
   for (const auto& [key, value] : e.attrs) {
     rj::Value v;

@@ -1,4 +1,5 @@
 // The accessibility interface of the simulated desktop.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -77,6 +78,26 @@ AXError SimPlatform::failLookup(Lookup lookup, const ElementRef& ref, std::uniqu
     case Lookup::Found: break;
   }
   return kAXErrorSuccess;
+}
+
+AXError SimPlatform::answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element,
+                                  std::unique_lock<std::mutex>& lock) {
+  double delay = element->delay;
+  if (delay <= 0) return kAXErrorSuccess;
+  const SimElementHandle* h = simHandle(ref);
+  auto it = desktop_.elementTimeouts.find(h->serial());
+  double timeout = it != desktop_.elementTimeouts.end() ? it->second : desktop_.globalTimeout;
+  lock.unlock();
+  std::this_thread::sleep_for(std::chrono::duration<double>(std::min(delay, timeout)));
+  lock.lock();
+  if (delay >= timeout) return kAXErrorCannotComplete;
+  // The desktop may have changed meanwhile; this is still the same call, so it is not counted again.
+  app = desktop_.app(h->pid());
+  if (!app || app->info.terminated) return kAXErrorInvalidUIElement;
+  auto found = app->elements.find(h->serial());
+  if (found == app->elements.end()) return kAXErrorInvalidUIElement;
+  element = &found->second;
+  return app->answering ? kAXErrorSuccess : failLookup(Lookup::NotAnswering, ref, lock);
 }
 
 std::optional<Rect> SimPlatform::frameOf(const SimElement& element) {
@@ -226,6 +247,7 @@ AXError SimPlatform::axCopyAttributeValue(const ElementRef& ref, const std::stri
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   return readAttribute(*app, *element, h->serial(), attribute, out);
 }
 
@@ -236,11 +258,13 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   out.clear();
   out.reserve(attributes.size());
+  std::uint64_t serial = simHandle(ref)->serial();
   for (const auto& name : attributes) {
     Value v;
-    AXError e = readAttribute(*app, *element, simHandle(ref)->serial(), name, v);
+    AXError e = readAttribute(*app, *element, serial, name, v);
     out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
   }
   return kAXErrorSuccess;
@@ -252,6 +276,7 @@ AXError SimPlatform::axCopyActionNames(const ElementRef& ref, std::vector<std::s
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   out = element->actions;
   return kAXErrorSuccess;
 }
@@ -302,6 +327,7 @@ AXError SimPlatform::axIsAttributeSettable(const ElementRef& ref, const std::str
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   settable = element->settable.count(attribute) > 0;
   return kAXErrorSuccess;
 }

@@ -190,6 +190,9 @@ class SimPlatform final : public Platform {
   // Turns a failed lookup into the platform's answer, waiting out the messaging timeout for an
   // application that does not answer. Releases the lock before waiting.
   AXError failLookup(Lookup lookup, const ElementRef& ref, std::unique_lock<std::mutex>& lock);
+  // Makes a found element with a delay take that long to answer, releasing the lock meanwhile, and
+  // finds it again afterwards; -25204 when the delay reaches the messaging timeout.
+  AXError answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element, std::unique_lock<std::mutex>& lock);
   AXError readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
   std::optional<Rect> frameOf(const SimElement& element);
   std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
