@@ -13,6 +13,7 @@
 #include "platform/accessibility.h"
 #include "platform/sim/backend.h"
 #include "platform/workspace.h"
+#include "service/job_control.h"
 
 namespace {
 namespace rj = rapidjson;
@@ -31,6 +32,8 @@ constexpr const char* kBigArgs = R"({"app": "Sheet", "maxNodes": 20000, "maxElem
 void install(const char* scene) {
   std::string error;
   orvel::installPlatform(orvel::sim::simPlatformFromScene(scene, error));
+  // Walks stop once the running command's deadline has passed: run as one long command.
+  orvel::beginJob(1, 1e6);
 }
 
 // Prepares the application once, so the timed looks never wait.
@@ -207,8 +210,7 @@ void BM_BareWriterGenerated(benchmark::State& state) {
 
 // A look at the demo desktop's text editor, a small window, after its warm-up.
 void BM_LookDemoEditor(benchmark::State& state) {
-  std::string error;
-  orvel::installPlatform(orvel::sim::simPlatformFromScene(orvel::sim::kDemoScene, error));
+  install(orvel::sim::kDemoScene);
   rj::Document request;
   request.Parse(R"({"app": "TextEdit"})");
   orvel::ErrorValue err;

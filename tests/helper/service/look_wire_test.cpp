@@ -176,6 +176,30 @@ TEST(LookWire, AFirstWalkThatFindsAlmostNothingIsRepeatedAfterAWait) {
   EXPECT_EQ(rolesOf(reply["result"]), (std::vector<std::string>{"AXWindow", "AXButton", "AXTextArea"}));
 }
 
+TEST(LookWire, ACancelDuringASlowWalkStoresNothing) {
+  // 40 rows of one cell each, every generated element taking 50 ms to answer: about 6 s to walk.
+  SceneServe serve(std::string("{") + kDisplay + R"(,
+    "apps": [{"pid": 30, "name": "Sheet", "active": true, "ax": {"children": [
+      {"role": "AXWindow", "title": "Big", "windowNumber": 301, "children": [
+        {"id": "table", "role": "AXTable", "frame": [0, 40, 800, 600],
+         "generate": {"rows": 40, "cells": 1, "delay": 0.05}}]}]}}],
+    "windows": [{"number": 301, "owner": 30, "bounds": [0, 40, 800, 600]}]})");
+  auto start = std::chrono::steady_clock::now();
+  serve.send(R"({"id":7,"cmd":"look","args":{"app":"Sheet"}})");
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));  // past the warm-up, inside the walk
+  serve.send(R"({"id":8,"cmd":"cancel","args":{"target":7}})");
+  auto cancelReply = serve.next();
+  EXPECT_EQ(cancelReply["id"].GetInt(), 8);
+  auto reply = serve.next();
+  EXPECT_EQ(reply["id"].GetInt(), 7);
+  EXPECT_EQ(codeOf(reply), "cancelled");
+  EXPECT_EQ(messageOf(reply), "stopped while reading the window");
+  EXPECT_LT(secondsSince(start), 4.0) << "the walk went on after the cancel";
+  auto peek = serve.ask("peek", R"({"app": "Sheet"})");
+  EXPECT_EQ(codeOf(peek), "snapshot-gone");
+  EXPECT_EQ(messageOf(peek), "There's no snapshot of Sheet yet; look at it with computer_look first");
+}
+
 // A browser with an embedded web engine whose page appears 300 ms after it is asked for; window
 // 402 of another app lies over all of the browser's window 401 unless moved away.
 // Keeping a window drawn while covered needs the window server's private routes of macOS 26.
