@@ -81,6 +81,13 @@ void postedEventToJson(const PostedEvent& posted, rj::Value& out, Allocator& a) 
   }
   out.AddMember("fields", fields, a);
   out.AddMember("time", posted.time, a);
+  if (posted.reachedPid) {
+    rj::Value reached(rj::kObjectType);
+    reached.AddMember("pid", posted.reachedPid, a);
+    reached.AddMember("element", rj::Value(posted.reachedElement.data(),
+                                           static_cast<rj::SizeType>(posted.reachedElement.size()), a), a);
+    out.AddMember("reached", reached, a);
+  }
 }
 
 void postedRecordToJson(const PostedRecord& posted, rj::Value& out, Allocator& a) {

@@ -33,6 +33,19 @@ void SimPlatform::focusElement(pid_t pid, std::uint64_t serial) {
   finish(effects);
 }
 
+void SimPlatform::typeInto(pid_t pid, const std::u16string& text) {
+  InputEffects effects;
+  {
+    std::lock_guard<std::mutex> lock(simLock_);
+    InputEvent typed;
+    typed.type = EventType::KeyDown;
+    typed.unicode = text;
+    SimApp* app = desktop_.app(pid);
+    if (app && !text.empty()) deliverKey(*app, typed, effects);
+  }
+  finish(effects);
+}
+
 void SimPlatform::finish(InputEffects& effects) {
   for (const auto& n : effects.notices) notify(n.pid, n.serial, n.name);
   for (const auto& f : effects.fired) runBehaviours(f.pid, f.serial, f.trigger);

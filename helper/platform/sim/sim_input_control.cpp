@@ -1,5 +1,6 @@
 #include "platform/sim/sim_input_control.h"
 
+#include "input/utf16.h"
 #include "platform/sim/json_text.h"
 
 namespace orvel::sim {
@@ -123,6 +124,19 @@ bool pasteboardItemsFromJson(const rj::Value& json, std::vector<PasteboardItem>&
 std::optional<std::string> inputControlCommand(SimPlatform& sim, const std::string& name, const rj::Value& cmd) {
   if (name == "user") return userCommand(sim, cmd);
   if (name == "pasteboard") return pasteboardCommand(sim, cmd);
+  if (name == "paste") {
+    const rj::Value* p = member(cmd, "pid");
+    if (!p || !p->IsInt()) return failure("\"pid\" must be a process id");
+    for (const auto& item : sim.pasteboardItems()) {
+      for (const auto& [type, data] : item.typedData) {
+        if (type == "public.utf8-plain-text") {
+          sim.typeInto(p->GetInt(), toUtf16(data));
+          return kOk;
+        }
+      }
+    }
+    return kOk;  // nothing to paste: nothing happens, as in an application
+  }
   if (name == "focus" || name == "press") {
     pid_t pid = 0;
     std::string error;

@@ -92,21 +92,21 @@ std::uint64_t menuItemFor(const SimApp& app, const std::u16string& character, in
 
 }  // namespace
 
-void SimPlatform::deliverKey(SimApp& app, const InputEvent& event, InputEffects& effects) {
-  if (event.type != EventType::KeyDown) return;
+std::uint64_t SimPlatform::deliverKey(SimApp& app, const InputEvent& event, InputEffects& effects) {
+  std::uint64_t focus = focusedIn(app);
+  if (event.type != EventType::KeyDown) return focus;
   pid_t pid = app.info.pid;
   auto character = [&](bool shift) { return layoutCharacter(event.keyCode, shift); };
   if (event.flags & kCommand) {
     auto c = character(false);
-    if (!c) return;
+    if (!c) return focus;
     int mask = (event.flags & kShift ? 1 : 0) | (event.flags & kOption ? 2 : 0) | (event.flags & kControl ? 4 : 0);
     if (std::uint64_t item = menuItemFor(app, std::u16string(1, *c), mask)) effects.fired.push_back({pid, item, "press"});
-    return;
+    return focus;
   }
-  if (event.flags & kControl) return;
-  std::uint64_t focus = focusedIn(app);
+  if (event.flags & kControl) return focus;
   auto it = app.elements.find(focus);
-  if (it == app.elements.end()) return;
+  if (it == app.elements.end()) return 0;
   SimElement& element = it->second;
 
   if (event.keyCode == 48 && event.unicode.empty()) {  // Tab: the next text entry of the window
@@ -116,18 +116,18 @@ void SimPlatform::deliverKey(SimApp& app, const InputEvent& event, InputEffects&
       if (isTextEntry(app.elements.at(s))) entries.push_back(s);
     }
     auto at = std::find(entries.begin(), entries.end(), focus);
-    if (entries.empty()) return;
+    if (entries.empty()) return focus;
     std::size_t next = at == entries.end() ? 0 : (at - entries.begin() + (event.flags & kShift ? entries.size() - 1 : 1)) % entries.size();
     moveFocus(app, entries[next], effects);
-    return;
+    return focus;
   }
   if (event.keyCode == 36 && event.unicode.empty() && element.on.count("submit")) {  // Return
     effects.fired.push_back({pid, focus, "submit"});
-    return;
+    return focus;
   }
   if (!isTextEntry(element)) {
     if (event.keyCode == 36 && event.unicode.empty()) effects.fired.push_back({pid, focus, "submit"});
-    return;
+    return focus;
   }
 
   auto value = element.attrs.find("AXValue");
@@ -174,7 +174,7 @@ void SimPlatform::deliverKey(SimApp& app, const InputEvent& event, InputEffects&
   }
   if (event.keyCode == 36 && event.unicode.empty() && typed.empty()) {
     effects.fired.push_back({pid, focus, "submit"});
-    return;
+    return focus;
   }
   if (!typed.empty()) {
     text.replace(start, length, typed);
@@ -182,11 +182,12 @@ void SimPlatform::deliverKey(SimApp& app, const InputEvent& event, InputEffects&
     edited = true;
   }
   element.attrs["AXSelectedTextRange"] = Value::range({static_cast<long>(caret), 0});
-  if (!edited) return;
+  if (!edited) return focus;
   element.attrs["AXValue"] = Value::string(toUtf8(text));
   effects.notices.push_back({pid, focus, "AXValueChanged"});
   effects.notices.push_back({pid, focus, "AXSelectedTextChanged"});
   effects.fired.push_back({pid, focus, "setValue"});
+  return focus;
 }
 
 }  // namespace orvel::sim

@@ -62,7 +62,7 @@ void shift(SimApp& app, std::uint64_t serial, double dx, double dy) {
 
 }  // namespace
 
-void SimPlatform::deliverInput(const PostedEvent& posted, InputEffects& effects) {
+void SimPlatform::deliverInput(PostedEvent& posted, InputEffects& effects) {
   const InputEvent& event = posted.event;
   if (event.type == EventType::KeyDown || event.type == EventType::KeyUp) {
     // Keys go to the target process, or on the device-level stream to the frontmost application.
@@ -74,13 +74,18 @@ void SimPlatform::deliverInput(const PostedEvent& posted, InputEffects& effects)
     } else {
       target = desktop_.app(posted.pid);
     }
-    if (target && !target->info.terminated && target->answering) deliverKey(*target, event, effects);
+    if (target && !target->info.terminated && target->answering) {
+      std::uint64_t reached = deliverKey(*target, event, effects);
+      posted.reachedPid = target->info.pid;
+      auto it = target->elements.find(reached);
+      if (it != target->elements.end()) posted.reachedElement = it->second.id;
+    }
     return;
   }
   deliverMouse(posted, effects);
 }
 
-void SimPlatform::deliverMouse(const PostedEvent& posted, InputEffects& effects) {
+void SimPlatform::deliverMouse(PostedEvent& posted, InputEffects& effects) {
   const InputEvent& event = posted.event;
   bool global = posted.route == PostedEvent::Route::HIDTap;
   ElementRef hit = elementAt(event.location, global ? 0 : posted.pid);
@@ -93,6 +98,11 @@ void SimPlatform::deliverMouse(const PostedEvent& posted, InputEffects& effects)
     if (field == kEventFieldClickState) clickState = static_cast<int>(value);
   }
   PointerState& state = desktop_.pointerState;
+  if (app) {
+    posted.reachedPid = app->info.pid;
+    auto it = app->elements.find(serial);
+    if (it != app->elements.end()) posted.reachedElement = it->second.id;
+  }
 
   switch (event.type) {
     case EventType::LeftMouseDown:

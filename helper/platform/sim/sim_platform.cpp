@@ -304,7 +304,7 @@ void SimPlatform::cgEventPost(const InputEvent& event) {
   InputEffects effects;
   {
     std::lock_guard<std::mutex> lock(simLock_);
-    record({PostedEvent::Route::HIDTap, 0, event});
+    record({PostedEvent::Route::HIDTap, 0, event, 0, 0, {}});
     desktop_.system.lastInputTime = now;  // device-level events count as input
     if (event.type == EventType::MouseMoved || event.type == EventType::LeftMouseDown ||
         event.type == EventType::LeftMouseUp || event.type == EventType::LeftMouseDragged ||
@@ -320,7 +320,7 @@ void SimPlatform::cgEventPostToPid(pid_t pid, const InputEvent& event) {
   InputEffects effects;
   {
     std::lock_guard<std::mutex> lock(simLock_);
-    record({PostedEvent::Route::ToPid, pid, event});
+    record({PostedEvent::Route::ToPid, pid, event, 0, 0, {}});
     deliverInput(posted_.back(), effects);
   }
   finish(effects);
@@ -330,7 +330,7 @@ void SimPlatform::slEventPostToPid(pid_t pid, const InputEvent& event) {
   InputEffects effects;
   {
     std::lock_guard<std::mutex> lock(simLock_);
-    record({PostedEvent::Route::SkyLightToPid, pid, event});
+    record({PostedEvent::Route::SkyLightToPid, pid, event, 0, 0, {}});
     deliverInput(posted_.back(), effects);
   }
   finish(effects);

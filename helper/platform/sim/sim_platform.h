@@ -25,6 +25,10 @@ struct PostedEvent {
   pid_t pid = 0;
   InputEvent event;
   double time = 0;  // the desktop's monotonic clock (mediaTime) when the event arrived
+  // Where the desktop delivered it: the application, and the scene id of the element (the focused
+  // element for keys, the element under the point for mouse events); 0 and "" for nothing.
+  pid_t reachedPid = 0;
+  std::string reachedElement;
 };
 
 // One 248-byte event record sent to a process through the window server.
@@ -60,6 +64,8 @@ class SimPlatform final : public Platform {
   void runBehaviours(pid_t pid, std::uint64_t serial, const std::string& trigger);
   // Moves the application's keyboard focus to the element (0: nowhere), with its notification.
   void focusElement(pid_t pid, std::uint64_t serial);
+  // Puts text into the application's focused element as typing would (what its Paste command does).
+  void typeInto(pid_t pid, const std::u16string& text);
   // The events posted so far, oldest first: only the last kPostedEventLimit are kept, so that a
   // long run does not grow without end. takePostedEvents also forgets them.
   static constexpr std::size_t kPostedEventLimit = 10000;
@@ -201,9 +207,10 @@ class SimPlatform final : public Platform {
   };
   // How applications react to an event (sim_input_keys.cpp, sim_input_mouse.cpp); the lock must
   // be held. `finish` runs the effects afterwards, without the lock.
-  void deliverInput(const PostedEvent& posted, InputEffects& effects);
-  void deliverKey(SimApp& app, const InputEvent& event, InputEffects& effects);
-  void deliverMouse(const PostedEvent& posted, InputEffects& effects);
+  void deliverInput(PostedEvent& posted, InputEffects& effects);
+  // Answers the element the key went to (0: none).
+  std::uint64_t deliverKey(SimApp& app, const InputEvent& event, InputEffects& effects);
+  void deliverMouse(PostedEvent& posted, InputEffects& effects);
   void finish(InputEffects& effects);
   // Clears AXFocused in the app and sets it on the element; the lock must be held.
   void moveFocus(SimApp& app, std::uint64_t serial, InputEffects& effects);

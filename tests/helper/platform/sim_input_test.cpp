@@ -6,6 +6,7 @@
 
 #include "ax/scene_elements.h"
 #include "input/key_combo.h"
+#include "input/paste.h"
 #include "input/post_keys.h"
 #include "input/post_mouse.h"
 #include "input/running_job.h"
@@ -173,6 +174,39 @@ TEST(SimInput, BehavioursRunAfterTheirDelay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(*attr(sim, 10, "b", "AXTitle").asString(), "later");
+}
+
+TEST(SimInput, EveryEventNamesTheApplicationAndElementItReached) {
+  auto& sim = useScene(kEditor);
+  RunningJob job;
+  postText({20, true}, u"q");
+  postClick(kToEditor, 1, 0, 1, {20, 75});
+  postClick(kToEditor, 1, 0, 1, {690, 390});  // outside every window of the process
+  auto posted = sim.postedEvents();
+  ASSERT_EQ(posted.size(), 6u);
+  const std::pair<pid_t, std::string> reached[] = {{10, "name"}, {10, "name"}, {10, "go"}, {10, "go"}, {0, ""}, {0, ""}};
+  for (std::size_t i = 0; i < posted.size(); ++i) {
+    EXPECT_EQ(posted[i].reachedPid, reached[i].first) << i;
+    EXPECT_EQ(posted[i].reachedElement, reached[i].second) << i;
+  }
+}
+
+TEST(SimInput, PasteTextPutsTheTextIntoTheFocusedFieldByMenuOrByKeys) {
+  const std::string scene = R"({"pasteboard": {"items": [{"public.utf8-plain-text": "mine"}]},
+    "apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+      {"role": "AXMenuBar", "children": [{"role": "AXMenuBarItem", "children": [{"role": "AXMenu", "children": [
+        {"role": "AXMenuItem", "title": "Paste", "enabled": true, "actions": ["AXPress"],
+         "attrs": {"AXMenuItemCmdChar": "V"}, "on": {"press": [{"cmd": "paste"}]}}]}]}]},
+      {"role": "AXWindow", "children": [{"id": "field", "role": "AXTextField", "value": "x", "focused": true}]}]}}]})";
+  for (bool menuFirst : {true, false}) {
+    auto& sim = useScene(scene);
+    RunningJob job;
+    EXPECT_EQ(pasteText({10, false}, "pasted", menuFirst), menuFirst ? kMenuPressed : kMenuNotPressed);
+    EXPECT_EQ(valueOf(sim, 10, "field"), "xpasted") << menuFirst;
+    auto items = sim.pasteboardItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].typedData[0].second, "mine");
+  }
 }
 
 TEST(SimInput, ControlCommandsForTheUserAndThePasteboard) {
