@@ -15,6 +15,7 @@
 #include "platform/sim/posted_json.h"
 #include "platform/sim/scene_loader.h"
 #include "platform/sim/scene_writer.h"
+#include "platform/sim/sim_input_control.h"
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_render.h"
 #include "platform/sim/value_json.h"
@@ -358,6 +359,7 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
   if (name == "screenshot") return screenshotCommand(sim, cmd, false);
   if (name == "user-view") return screenshotCommand(sim, cmd, true);
   if (name == "user-click") return userClickCommand(sim, cmd);
+  if (auto reply = inputControlCommand(sim, name, cmd)) return *reply;
 
   if (name == "events") {
     const rj::Value* forget = member(cmd, "forget");

@@ -74,6 +74,11 @@ struct SimElement {
   // Seconds every accessibility call on the element takes to answer; one that takes as long as
   // the messaging timeout or longer does not answer (-25204).
   double delay = 0;
+  // What the application does when the element is pressed ("press"), gets an action (its name),
+  // has its value set ("setValue") or gets Return ("submit"): control-channel commands as JSON
+  // text, run in order (docs/simulated-desktop.md).
+  std::map<std::string, std::vector<std::string>> on;
+  bool draggable = false;  // a drag that starts on it moves it
 };
 
 // How an application builds its accessibility tree and its web content only when asked
@@ -129,6 +134,14 @@ struct SimDisplay {
   std::optional<Rect> visible;            // the area without menu bar and Dock; top-left coordinates
 };
 
+// Input in progress: the mouse button pressed on an element, until its release.
+struct PointerState {
+  pid_t pressPid = 0;
+  std::uint64_t pressSerial = 0;  // 0: the button is up, or went down on nothing
+  Point pressAt;
+  bool dragged = false;
+};
+
 struct Desktop {
   SystemFacts system;
   std::vector<SimDisplay> displays;
@@ -142,6 +155,12 @@ struct Desktop {
   std::set<std::string> folders;             // folders that exist even when empty
   std::vector<SimProcess> processes;
   std::vector<pid_t> quitRequests;           // every quit request, in order
+  PointerState pointerState;
+  // The general pasteboard: its items (type → data) and the count of changes.
+  struct {
+    std::vector<PasteboardItem> items;
+    long changeCount = 0;
+  } pasteboard;
 
   SimApp* app(pid_t pid);
   const SimApp* app(pid_t pid) const;

@@ -59,7 +59,10 @@ void postedEventToJson(const PostedEvent& posted, rj::Value& out, Allocator& a) 
   out.SetObject();
   out.AddMember("route", rj::StringRef(routeName(posted.route)), a);
   out.AddMember("pid", posted.pid, a);
-  out.AddMember("source", rj::StringRef(e.source == EventSourceState::HIDSystem ? "hidSystem" : "private"), a);
+  const char* source = e.source == EventSourceState::HIDSystem         ? "hidSystem"
+                       : e.source == EventSourceState::CombinedSession ? "combinedSession"
+                                                                       : "private";
+  out.AddMember("source", rj::StringRef(source), a);
   out.AddMember("type", static_cast<int>(e.type), a);
   out.AddMember("location", pointArray(e.location, a), a);
   if (e.windowLocation) out.AddMember("windowLocation", pointArray(*e.windowLocation, a), a);
@@ -78,6 +81,13 @@ void postedEventToJson(const PostedEvent& posted, rj::Value& out, Allocator& a) 
   }
   out.AddMember("fields", fields, a);
   out.AddMember("time", posted.time, a);
+  if (posted.reachedPid) {
+    rj::Value reached(rj::kObjectType);
+    reached.AddMember("pid", posted.reachedPid, a);
+    reached.AddMember("element", rj::Value(posted.reachedElement.data(),
+                                           static_cast<rj::SizeType>(posted.reachedElement.size()), a), a);
+    out.AddMember("reached", reached, a);
+  }
 }
 
 void postedRecordToJson(const PostedRecord& posted, rj::Value& out, Allocator& a) {

@@ -6,6 +6,7 @@
 
 #include "platform/sim/json_text.h"
 #include "platform/sim/scene_generate.h"
+#include "platform/sim/sim_input_control.h"
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_lazy_trees.h"
 #include "platform/sim/value_json.h"
@@ -271,7 +272,7 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   Fields f(json, std::move(place), error);
   if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url", "busy",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
-               "settable", "children", "image", "delay", "generate"})) {
+               "settable", "children", "image", "delay", "generate", "on", "draggable"})) {
     return false;
   }
   SimElement& element = app.elements.at(serial);
@@ -327,6 +328,25 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   std::vector<std::string> settable;
   if (!f.strings("actions", element.actions) || !f.strings("settable", settable)) return false;
   element.settable.insert(settable.begin(), settable.end());
+  if (!f.boolean("draggable", element.draggable)) return false;
+  if (const rj::Value* on = f.find("on")) {
+    // Behaviours: trigger → steps, each a control-channel command object (checked when it runs).
+    if (!on->IsObject()) return f.fail(f.at("on"), "expected an object of triggers");
+    for (auto& m : on->GetObject()) {
+      std::string where = f.at("on") + "." + jsonString(m.name);
+      if (!m.value.IsArray()) return f.fail(where, "expected an array of steps");
+      std::vector<std::string> steps;
+      for (rj::SizeType i = 0; i < m.value.Size(); ++i) {
+        const rj::Value& step = m.value[i];
+        auto cmd = step.IsObject() ? step.FindMember("cmd") : rj::Value::ConstMemberIterator();
+        if (!step.IsObject() || cmd == step.MemberEnd() || !cmd->value.IsString()) {
+          return f.fail(where + "[" + std::to_string(i) + "]", "expected a command object with \"cmd\"");
+        }
+        steps.push_back(jsonText(step));
+      }
+      element.on[jsonString(m.name)] = std::move(steps);
+    }
+  }
   return true;
 }
 
@@ -603,7 +623,8 @@ bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string
   d.system.lastInputTime = now - 60;
   Fields f(scene, "", error);
   if (!f.isObject() ||
-      !f.only({"system", "displays", "apps", "windows", "bundles", "folders", "processes", "quitRequests"})) {
+      !f.only({"system", "displays", "apps", "windows", "bundles", "folders", "processes", "quitRequests",
+               "pasteboard"})) {
     return false;
   }
   if (const rj::Value* system = f.find("system")) {
@@ -649,6 +670,21 @@ bool loadSceneJson(const rj::Value& scene, double now, Desktop& out, std::string
     d.quitRequests.push_back(j.GetInt());
     return true;
   });
+  if (const rj::Value* board = f.find("pasteboard"); ok && board) {
+    Fields pf(*board, "pasteboard", error);
+    if (!pf.isObject() || !pf.only({"items", "changeCount"})) return false;
+    if (const rj::Value* items = pf.find("items")) {
+      std::string what;
+      if (!pasteboardItemsFromJson(*items, d.pasteboard.items, what)) {
+        error = "pasteboard.items" + what;
+        return false;
+      }
+    }
+    if (const rj::Value* count = pf.find("changeCount")) {
+      if (!count->IsInt64() || count->GetInt64() < 0) return f.fail("pasteboard.changeCount", "expected a count of 0 or more");
+      d.pasteboard.changeCount = static_cast<long>(count->GetInt64());
+    }
+  }
   std::vector<std::string> folders;
   ok = ok && f.strings("folders", folders);
   d.folders.insert(folders.begin(), folders.end());

@@ -1,5 +1,6 @@
 #include "platform/sim/scene_writer.h"
 
+#include "platform/sim/json_text.h"
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_lazy_trees.h"
 #include "platform/sim/value_json.h"
@@ -47,6 +48,21 @@ void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& o
     rj::Value settable(rj::kArrayType);
     for (const auto& attr : e.settable) settable.PushBack(text(attr, a), a);
     out.AddMember("settable", settable, a);
+  }
+  if (e.draggable) out.AddMember("draggable", true, a);
+  if (!e.on.empty()) {
+    rj::Value on(rj::kObjectType);
+    for (const auto& [trigger, steps] : e.on) {
+      rj::Value list(rj::kArrayType);
+      for (const auto& step : steps) {
+        rj::Document parsed;
+        parseJsonText(step, parsed);
+        rj::Value copy(parsed, a);
+        list.PushBack(copy, a);
+      }
+      on.AddMember(text(trigger, a), list, a);
+    }
+    out.AddMember("on", on, a);
   }
 }
 
@@ -253,6 +269,15 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   out.AddMember("folders", folders, a);
   out.AddMember("processes", processes, a);
   out.AddMember("quitRequests", quits, a);
+  rj::Value board(rj::kObjectType), items(rj::kArrayType);
+  for (const auto& item : d.pasteboard.items) {
+    rj::Value entry(rj::kObjectType);
+    for (const auto& [type, data] : item.typedData) entry.AddMember(text(type, a), text(data, a), a);
+    items.PushBack(entry, a);
+  }
+  board.AddMember("items", items, a);
+  board.AddMember("changeCount", static_cast<std::int64_t>(d.pasteboard.changeCount), a);
+  out.AddMember("pasteboard", board, a);
 }
 
 }  // namespace orvel::sim

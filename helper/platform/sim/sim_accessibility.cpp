@@ -296,6 +296,10 @@ AXError SimPlatform::axPerformAction(const ElementRef& ref, const std::string& a
                            [&](const SimWindow& w) { return w.number == element->windowNumber; });
     if (it != windows.end()) std::rotate(windows.begin(), it, it + 1);
   }
+  pid_t pid = app->info.pid;
+  std::uint64_t serial = simHandle(ref)->serial();
+  lock.unlock();
+  runBehaviours(pid, serial, action == "AXPress" ? "press" : action);
   return kAXErrorSuccess;
 }
 
@@ -318,6 +322,7 @@ AXError SimPlatform::axSetAttributeValue(const ElementRef& ref, const std::strin
   std::uint64_t serial = simHandle(ref)->serial();
   lock.unlock();
   if (attribute == "AXValue") notify(pid, serial, "AXValueChanged");
+  if (attribute == "AXValue") runBehaviours(pid, serial, "setValue");
   return kAXErrorSuccess;
 }
 

@@ -1,5 +1,6 @@
 // The simulated desktop's keyboard layout: US English on an ANSI keyboard, unless the scene says
 // that no usable layout exists.
+#include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_platform.h"
 
 namespace orvel::sim {
@@ -33,16 +34,20 @@ constexpr KeyChars kUsKeys[] = {
 };
 }  // namespace
 
+std::u16string usLayoutTranslate(std::uint16_t keyCode, bool shift) {
+  for (const KeyChars& key : kUsKeys) {
+    if (key.code == keyCode) return std::u16string(1, shift ? key.shifted : key.plain);
+  }
+  return std::u16string();
+}
+
 bool SimPlatform::keyboardLayoutAvailable() {
   return withDesktop([](Desktop& d) { return d.system.keyboardLayout; });
 }
 
 std::optional<std::u16string> SimPlatform::keyboardTranslate(std::uint16_t keyCode, bool shift) {
   if (!keyboardLayoutAvailable()) return std::nullopt;
-  for (const KeyChars& key : kUsKeys) {
-    if (key.code == keyCode) return std::u16string(1, shift ? key.shifted : key.plain);
-  }
-  return std::u16string();  // a key that types nothing
+  return usLayoutTranslate(keyCode, shift);
 }
 
 }  // namespace orvel::sim

@@ -26,7 +26,16 @@ std::vector<Entry> take(std::deque<Entry>& log) {
 }  // namespace
 
 SimPlatform::SimPlatform(Desktop desktop) : desktop_(std::move(desktop)) {}
-SimPlatform::~SimPlatform() = default;
+SimPlatform::~SimPlatform() {
+  std::thread timer;
+  {
+    std::lock_guard<std::mutex> lock(timerLock_);
+    stopping_ = true;
+    timer = std::move(timer_);
+  }
+  timerWake_.notify_all();
+  if (timer.joinable()) timer.join();
+}
 
 std::vector<PostedEvent> SimPlatform::postedEvents() {
   std::lock_guard<std::mutex> lock(simLock_);
@@ -292,24 +301,39 @@ Rect SimPlatform::mainDisplayBounds() {
 
 void SimPlatform::cgEventPost(const InputEvent& event) {
   double now = absoluteTime();
-  std::lock_guard<std::mutex> lock(simLock_);
-  record({PostedEvent::Route::HIDTap, 0, event});
-  desktop_.system.lastInputTime = now;  // device-level events count as input
-  if (event.type == EventType::MouseMoved || event.type == EventType::LeftMouseDown ||
-      event.type == EventType::LeftMouseUp || event.type == EventType::LeftMouseDragged ||
-      event.type == EventType::RightMouseDown || event.type == EventType::RightMouseUp) {
-    pointer_ = event.location;
+  InputEffects effects;
+  {
+    std::lock_guard<std::mutex> lock(simLock_);
+    record({PostedEvent::Route::HIDTap, 0, event, 0, 0, {}});
+    desktop_.system.lastInputTime = now;  // device-level events count as input
+    if (event.type == EventType::MouseMoved || event.type == EventType::LeftMouseDown ||
+        event.type == EventType::LeftMouseUp || event.type == EventType::LeftMouseDragged ||
+        event.type == EventType::RightMouseDown || event.type == EventType::RightMouseUp) {
+      pointer_ = event.location;
+    }
+    deliverInput(posted_.back(), effects);
   }
+  finish(effects);
 }
 
 void SimPlatform::cgEventPostToPid(pid_t pid, const InputEvent& event) {
-  std::lock_guard<std::mutex> lock(simLock_);
-  record({PostedEvent::Route::ToPid, pid, event});
+  InputEffects effects;
+  {
+    std::lock_guard<std::mutex> lock(simLock_);
+    record({PostedEvent::Route::ToPid, pid, event, 0, 0, {}});
+    deliverInput(posted_.back(), effects);
+  }
+  finish(effects);
 }
 
 void SimPlatform::slEventPostToPid(pid_t pid, const InputEvent& event) {
-  std::lock_guard<std::mutex> lock(simLock_);
-  record({PostedEvent::Route::SkyLightToPid, pid, event});
+  InputEffects effects;
+  {
+    std::lock_guard<std::mutex> lock(simLock_);
+    record({PostedEvent::Route::SkyLightToPid, pid, event, 0, 0, {}});
+    deliverInput(posted_.back(), effects);
+  }
+  finish(effects);
 }
 
 Point SimPlatform::cgPointerLocation() { return withDesktop([this](Desktop&) { return pointer_; }); }
@@ -491,24 +515,26 @@ std::string SimPlatform::fileDisplayName(const std::string& path) {
 // ---- Pasteboard -------------------------------------------------------------------------------
 
 std::vector<PasteboardItem> SimPlatform::pasteboardItems() {
-  return withDesktop([this](Desktop&) { return pasteboard_; });
+  return withDesktop([](Desktop& d) { return d.pasteboard.items; });
 }
-long SimPlatform::pasteboardChangeCount() { return withDesktop([this](Desktop&) { return pasteboardChanges_; }); }
+long SimPlatform::pasteboardChangeCount() {
+  return withDesktop([](Desktop& d) { return d.pasteboard.changeCount; });
+}
 long SimPlatform::pasteboardClear() {
-  return withDesktop([this](Desktop&) {
-    pasteboard_.clear();
-    return ++pasteboardChanges_;
+  return withDesktop([](Desktop& d) {
+    d.pasteboard.items.clear();
+    return ++d.pasteboard.changeCount;
   });
 }
 bool SimPlatform::pasteboardWriteString(const std::string& text) {
-  return withDesktop([&](Desktop&) {
-    pasteboard_.push_back(PasteboardItem{{{"public.utf8-plain-text", text}}});
+  return withDesktop([&](Desktop& d) {
+    d.pasteboard.items.push_back(PasteboardItem{{{"public.utf8-plain-text", text}}});
     return true;
   });
 }
 bool SimPlatform::pasteboardWriteItems(const std::vector<PasteboardItem>& items) {
-  return withDesktop([&](Desktop&) {
-    pasteboard_.insert(pasteboard_.end(), items.begin(), items.end());
+  return withDesktop([&](Desktop& d) {
+    d.pasteboard.items.insert(d.pasteboard.items.end(), items.begin(), items.end());
     return true;
   });
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <deque>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,10 @@ struct PostedEvent {
   pid_t pid = 0;
   InputEvent event;
   double time = 0;  // the desktop's monotonic clock (mediaTime) when the event arrived
+  // Where the desktop delivered it: the application, and the scene id of the element (the focused
+  // element for keys, the element under the point for mouse events); 0 and "" for nothing.
+  pid_t reachedPid = 0;
+  std::string reachedElement;
 };
 
 // One 248-byte event record sent to a process through the window server.
@@ -53,6 +59,13 @@ class SimPlatform final : public Platform {
   }
   // Tells observers of `pid` that `notification` happened to the element.
   void notify(pid_t pid, std::uint64_t serial, const std::string& notification);
+  // Runs what the element does on `trigger` ("press", "submit", "setValue" or an action name):
+  // its steps at once or, with a delay, on the desktop's timer thread. Takes the lock itself.
+  void runBehaviours(pid_t pid, std::uint64_t serial, const std::string& trigger);
+  // Moves the application's keyboard focus to the element (0: nowhere), with its notification.
+  void focusElement(pid_t pid, std::uint64_t serial);
+  // Puts text into the application's focused element as typing would (what its Paste command does).
+  void typeInto(pid_t pid, const std::u16string& text);
   // The events posted so far, oldest first: only the last kPostedEventLimit are kept, so that a
   // long run does not grow without end. takePostedEvents also forgets them.
   static constexpr std::size_t kPostedEventLimit = 10000;
@@ -184,6 +197,33 @@ class SimPlatform final : public Platform {
 
  private:
   struct Observer;
+  // What delivered input set off, done once the lock is given back.
+  struct Notice {
+    pid_t pid;
+    std::uint64_t serial;
+    std::string name;
+  };
+  struct Fired {
+    pid_t pid;
+    std::uint64_t serial;
+    std::string trigger;
+  };
+  struct InputEffects {
+    std::vector<Notice> notices;
+    std::vector<Fired> fired;
+  };
+  // How applications react to an event (sim_input_keys.cpp, sim_input_mouse.cpp); the lock must
+  // be held. `finish` runs the effects afterwards, without the lock.
+  void deliverInput(PostedEvent& posted, InputEffects& effects);
+  // Answers the element the key went to (0: none).
+  std::uint64_t deliverKey(SimApp& app, const InputEvent& event, InputEffects& effects);
+  void deliverMouse(PostedEvent& posted, InputEffects& effects);
+  void finish(InputEffects& effects);
+  // Clears AXFocused in the app and sets it on the element; the lock must be held.
+  void moveFocus(SimApp& app, std::uint64_t serial, InputEffects& effects);
+  // Runs one behaviour step (control-channel command text) for the element's application.
+  void runStep(pid_t pid, std::uint64_t serial, const std::string& step);
+  void timerLoop();
   // A panel is a window of the desktop's list (SimWindow::panel); this keeps what the window
   // server does not know.
   struct Panel {
@@ -232,11 +272,22 @@ class SimPlatform final : public Platform {
   std::deque<PostedRecord> records_;
   std::deque<OcclusionSwitch> switches_;
   Point pointer_{200, 200};
-  std::vector<PasteboardItem> pasteboard_;
-  long pasteboardChanges_ = 0;
   std::vector<Panel> panels_;          // PanelId - 1 → panel
   PanelId pressedPanel_ = 0;           // the panel that got the user's press, until the release
   std::shared_ptr<RunLoop> mainLoop_;  // the loop of the thread that created the shared application
+
+  // Behaviour steps waiting for their delay: (due on the monotonic clock, pid, element, step).
+  struct TimedStep {
+    double due;
+    pid_t pid;
+    std::uint64_t serial;
+    std::string step;
+  };
+  std::mutex timerLock_;  // guards timed_, stopping_ and timer_; never held with simLock_
+  std::condition_variable timerWake_;
+  std::vector<TimedStep> timed_;
+  bool stopping_ = false;
+  std::thread timer_;  // started with the first delayed step; joined by the destructor
 };
 
 }  // namespace orvel::sim

@@ -1,0 +1,133 @@
+// What simulated applications do when their elements are pressed, get an action, have their value
+// set or get Return: the scene's behaviour steps, run at once or after their delay.
+#include <chrono>
+
+#include "platform/sim/control_channel.h"
+#include "platform/sim/json_text.h"
+#include "platform/sim/sim_platform.h"
+
+namespace orvel::sim {
+namespace rj = rapidjson;
+
+void SimPlatform::moveFocus(SimApp& app, std::uint64_t serial, InputEffects& effects) {
+  for (auto& [s, element] : app.elements) {
+    auto focused = element.attrs.find("AXFocused");
+    if (s != serial && focused != element.attrs.end() && focused->second.truthy()) {
+      element.attrs["AXFocused"] = Value::boolean(false);
+    }
+  }
+  auto it = app.elements.find(serial);
+  if (it == app.elements.end() || serial == app.root) return;
+  auto focused = it->second.attrs.find("AXFocused");
+  if (focused != it->second.attrs.end() && focused->second.truthy()) return;
+  it->second.attrs["AXFocused"] = Value::boolean(true);
+  effects.notices.push_back({app.info.pid, serial, "AXFocusedUIElementChanged"});
+}
+
+void SimPlatform::focusElement(pid_t pid, std::uint64_t serial) {
+  InputEffects effects;
+  {
+    std::lock_guard<std::mutex> lock(simLock_);
+    if (SimApp* app = desktop_.app(pid)) moveFocus(*app, serial, effects);
+  }
+  finish(effects);
+}
+
+void SimPlatform::typeInto(pid_t pid, const std::u16string& text) {
+  InputEffects effects;
+  {
+    std::lock_guard<std::mutex> lock(simLock_);
+    InputEvent typed;
+    typed.type = EventType::KeyDown;
+    typed.unicode = text;
+    SimApp* app = desktop_.app(pid);
+    if (app && !text.empty()) deliverKey(*app, typed, effects);
+  }
+  finish(effects);
+}
+
+void SimPlatform::finish(InputEffects& effects) {
+  for (const auto& n : effects.notices) notify(n.pid, n.serial, n.name);
+  for (const auto& f : effects.fired) runBehaviours(f.pid, f.serial, f.trigger);
+}
+
+void SimPlatform::runBehaviours(pid_t pid, std::uint64_t serial, const std::string& trigger) {
+  std::vector<std::string> steps = withDesktop([&](Desktop& d) {
+    const SimApp* app = d.app(pid);
+    if (!app) return std::vector<std::string>{};
+    auto element = app->elements.find(serial);
+    if (element == app->elements.end()) return std::vector<std::string>{};
+    auto it = element->second.on.find(trigger);
+    return it == element->second.on.end() ? std::vector<std::string>{} : it->second;
+  });
+  for (const auto& step : steps) {
+    rj::Document json;
+    parseJsonText(step, json);
+    auto delay = json.IsObject() ? json.FindMember("delayMs") : rj::Value::MemberIterator();
+    if (json.IsObject() && delay != json.MemberEnd() && delay->value.IsNumber() && delay->value.GetDouble() > 0) {
+      std::lock_guard<std::mutex> lock(timerLock_);
+      if (stopping_) return;
+      timed_.push_back({mediaTime() + delay->value.GetDouble() / 1000, pid, serial, step});
+      if (!timer_.joinable()) timer_ = std::thread([this] { timerLoop(); });
+      timerWake_.notify_all();
+      continue;
+    }
+    runStep(pid, serial, step);
+  }
+}
+
+void SimPlatform::runStep(pid_t pid, std::uint64_t serial, const std::string& step) {
+  rj::Document json;
+  parseJsonText(step, json);
+  if (!json.IsObject()) return;
+  auto& a = json.GetAllocator();
+  if (!json.HasMember("pid")) json.AddMember("pid", pid, a);
+  // "notify" and "delayMs" belong to the step, not to the command it runs.
+  std::vector<std::string> notifications;
+  if (auto n = json.FindMember("notify"); n != json.MemberEnd() && n->value.IsArray()) {
+    for (auto& name : n->value.GetArray()) {
+      if (name.IsString()) notifications.push_back(jsonString(name));
+    }
+  }
+  json.RemoveMember("notify");
+  json.RemoveMember("delayMs");
+  controlCommand(*this, jsonText(json));
+  if (notifications.empty()) return;
+  // Notifications go to the element the step names, else to the element that behaved.
+  pid_t target = json["pid"].IsInt() ? json["pid"].GetInt() : pid;
+  std::uint64_t about = serial;
+  if (auto e = json.FindMember("element"); e != json.MemberEnd() && e->value.IsString()) {
+    std::string id = jsonString(e->value);
+    about = withDesktop([&](Desktop& d) -> std::uint64_t {
+      const SimApp* app = d.app(target);
+      if (!app) return 0;
+      auto it = app->ids.find(id);
+      return it == app->ids.end() ? 0 : it->second;
+    });
+  }
+  for (const auto& name : notifications) notify(target, about, name);
+}
+
+void SimPlatform::timerLoop() {
+  std::unique_lock<std::mutex> lock(timerLock_);
+  while (!stopping_) {
+    if (timed_.empty()) {
+      timerWake_.wait(lock);
+      continue;
+    }
+    auto next = std::min_element(timed_.begin(), timed_.end(),
+                                 [](const TimedStep& x, const TimedStep& y) { return x.due < y.due; });
+    double wait = next->due - mediaTime();
+    if (wait > 0) {
+      timerWake_.wait_for(lock, std::chrono::duration<double>(wait));
+      continue;
+    }
+    TimedStep due = *next;
+    timed_.erase(next);
+    lock.unlock();
+    runStep(due.pid, due.serial, due.step);
+    lock.lock();
+  }
+}
+
+}  // namespace orvel::sim
