@@ -31,7 +31,9 @@ enum class EventType : int {
   ScrollWheel = 22,
 };
 
-enum class EventSourceState { HIDSystem, Private };
+// HIDSystem: as if from the hardware; CombinedSession: the login session's combined state; Private: the
+// poster's own state, apart from the user's.
+enum class EventSourceState { HIDSystem, Private, CombinedSession };
 
 // Integer fields of an event that the helper writes.
 inline constexpr int kEventFieldMouseEventNumber = 0;

@@ -22,8 +22,12 @@ int toolAutomationTargets(const Arguments& args);
 int toolDefaultBrowser(const Arguments& args);
 int toolAppsInfo(const Arguments& args);
 int toolQuit(const Arguments& args);
+int toolCopy(const Arguments& args);
 int toolWatchWindow(const Arguments& args);
 int toolFrontWindow(const Arguments& args);
+int toolScreenTest(const Arguments& args);
+int toolWindowImage(const Arguments& args);
+int toolWindowText(const Arguments& args);
 int toolScreenAccess(const Arguments& args);
 int toolSkyProbe(const Arguments& args);
 

@@ -14,6 +14,9 @@
 #include "job/end_process.h"
 #include "job/job.h"
 #include "job/lines.h"
+#include "observe/look_command.h"
+#include "observe/peek_command.h"
+#include "observe/screen_command.h"
 #include "overlay/overlay.h"
 #include "platform/accessibility.h"
 #include "platform/run_loop.h"
@@ -31,6 +34,9 @@ const HandlerTable& handlerTable() {
   static const HandlerTable* table = new HandlerTable{
       {"status", cmdStatus},
       {"apps", cmdApps},
+      {"look", cmdLook},
+      {"peek", cmdPeek},
+      {"screen", cmdScreen},
   };
   return *table;
 }

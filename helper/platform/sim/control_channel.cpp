@@ -12,6 +12,7 @@
 
 #include "platform/sim/json_text.h"
 #include "platform/sim/png_file.h"
+#include "platform/sim/posted_json.h"
 #include "platform/sim/scene_loader.h"
 #include "platform/sim/scene_writer.h"
 #include "platform/sim/sim_element.h"
@@ -357,6 +358,12 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
   if (name == "screenshot") return screenshotCommand(sim, cmd, false);
   if (name == "user-view") return screenshotCommand(sim, cmd, true);
   if (name == "user-click") return userClickCommand(sim, cmd);
+
+  if (name == "events") {
+    const rj::Value* forget = member(cmd, "forget");
+    if (forget && !forget->IsBool()) return failure("\"forget\" must be true or false");
+    return eventsReply(sim, forget && forget->GetBool());
+  }
 
   Notices notices;
   std::string error = sim.withDesktop([&](Desktop& d) -> std::string {

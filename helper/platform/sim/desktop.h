@@ -25,6 +25,7 @@ struct SystemFacts {
   bool screenRecording = true;
   std::optional<ValueDict> session = ValueDict{};  // nullopt: the system gives no session dictionary
   double lastInputTime = 0;                         // absolute time of the user's last input
+  double userBusyUntil = 0;  // absolute time until which the user keeps typing or moving the pointer
   // Libraries that can be opened, each with the symbols it exports.
   std::map<std::string, std::set<std::string>> libraries;
   bool privateWindowGetter = true;
@@ -38,6 +39,7 @@ struct SystemFacts {
   // How the screen capture service answers: "answers", "fails" (completes with nothing) or
   // "neverAnswers" (never completes).
   std::string captureService = "answers";
+  bool keyboardLayout = true;  // a US keyboard layout; false: no usable layout (every translation fails)
 };
 
 // An application bundle (or another bundle, such as an extension) on the simulated disk.
@@ -69,14 +71,33 @@ struct SimElement {
   // What a screenshot shows inside the element's frame: "" its role and text, "#rrggbb" a solid
   // colour, "noise" a pattern of random pixels (content that compresses badly).
   std::string image;
+  // Seconds every accessibility call on the element takes to answer; one that takes as long as
+  // the messaging timeout or longer does not answer (-25204).
+  double delay = 0;
+};
+
+// How an application builds its accessibility tree and its web content only when asked
+// (sim_lazy_trees.cpp).
+struct SimLaziness {
+  // "": the tree is there from the start. "attribute": window contents appear once
+  // AXManualAccessibility or AXEnhancedUserInterface is set true on the application element.
+  // "touch": the first read of a window's children finds none and starts the build.
+  std::string tree;
+  double treeAfterMs = 0;         // the contents appear this long after what starts the build
+  std::optional<double> treeAt;   // monotonic time from which the contents are there; unset: not started
+  double webAfterMs = 0;          // web areas of an app with a web engine appear this long after first asked
+  std::map<std::uint64_t, double> webAt;  // web area → monotonic time from which it is listed
+  std::set<std::uint64_t> webShown;       // web areas that have appeared (they stay)
 };
 
 struct SimApp {
   RunningApp info;
+  SimLaziness lazy;
   std::optional<std::string> executable;
   double listedAt = 0;        // absolute time before which the process is not yet listed as an application
   bool answering = true;      // false: accessibility calls wait out the timeout and fail
   std::uint64_t axCalls = 0;  // accessibility calls that reached this application, answered or not
+  std::set<int> refusedRecords;  // event-record types (byte 8) the window server does not deliver to it
   std::uint64_t root = 0;     // the application element
   std::unordered_map<std::uint64_t, SimElement> elements;
   std::unordered_map<std::string, std::uint64_t> ids;  // scene id → element
@@ -92,6 +113,7 @@ struct SimWindow {
   Value name;
   bool onScreen = true;
   bool shareable = true;  // false: the capture service does not list it (the window server still captures it)
+  bool occlusionNotifications = true;  // whether the window server tells the owner when it is covered
   // The helper's own panels (the overlay) are windows of its process too. They are never shared
   // with screen capture of any kind; only the user's view shows them, with their image stretched
   // over their bounds. Not part of a scene: a dump leaves them out.

@@ -5,7 +5,9 @@
 #include <rapidjson/error/en.h>
 
 #include "platform/sim/json_text.h"
+#include "platform/sim/scene_generate.h"
 #include "platform/sim/sim_element.h"
+#include "platform/sim/sim_lazy_trees.h"
 #include "platform/sim/value_json.h"
 
 namespace orvel::sim {
@@ -206,6 +208,7 @@ constexpr Shortcut kBoolShortcuts[] = {
     {"focused", "AXFocused"},
     {"selected", "AXSelected"},
     {"minimized", "AXMinimized"},
+    {"busy", "AXElementBusy"},
 };
 
 // One element read by the first pass, for the second to fill in.
@@ -266,9 +269,9 @@ bool declareTree(const rj::Value& json, ElementPlaces& places, Desktop& desktop,
 // Second pass: fills in attributes, actions and settable attributes of one element.
 bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t serial, std::string& error) {
   Fields f(json, std::move(place), error);
-  if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url",
+  if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url", "busy",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
-               "settable", "children", "image"})) {
+               "settable", "children", "image", "delay", "generate"})) {
     return false;
   }
   SimElement& element = app.elements.at(serial);
@@ -310,6 +313,8 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   }
   if (!f.text("image", element.image)) return false;
   if (!validImage(element.image)) return f.fail(f.at("image"), "expected \"#rrggbb\" or \"noise\"");
+  if (!f.number("delay", element.delay)) return false;
+  if (!(element.delay >= 0)) return f.fail(f.at("delay"), "expected seconds >= 0");
   if (const rj::Value* attrs = f.find("attrs")) {
     if (!attrs->IsObject()) return f.fail(f.at("attrs"), "expected an object of attributes");
     for (auto& m : attrs->GetObject()) {
@@ -334,13 +339,22 @@ bool loadTree(const rj::Value& json, const std::string& path, Desktop& desktop, 
   for (const Declared& d : declared) {
     if (!fillElement(*d.json, Place(places, d.place), app, d.serial, error)) return false;
   }
+  // After every declared element, so that generated ids never take a name the scene gives.
+  for (const Declared& d : declared) {
+    auto spec = d.json->FindMember("generate");
+    if (spec == d.json->MemberEnd()) continue;
+    std::string where = places.path(d.place);
+    where = where.empty() ? "generate" : where + ".generate";
+    if (!generateRows(spec->value, where, desktop, app, d.serial, error)) return false;
+  }
   return true;
 }
 
 bool loadAppAt(const rj::Value& json, const std::string& path, double now, Desktop& desktop, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"pid", "name", "bundleId", "bundlePath", "policy", "active", "hidden",
-                                "terminated", "answering", "ax", "executable", "listedAfterMs"})) {
+                                "terminated", "answering", "ax", "executable", "listedAfterMs",
+                                "lazyTree", "lazyTreeAfterMs", "webContentAfterMs", "refusedRecords"})) {
     return false;
   }
   SimApp app;
@@ -365,6 +379,16 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   double listedAfterMs = 0;
   if (!f.text("executable", executable) || !f.number("listedAfterMs", listedAfterMs)) return false;
   if (f.find("executable")) app.executable = executable;
+  if (!loadLaziness(json, path, app.lazy, error)) return false;
+  if (const rj::Value* refused = f.find("refusedRecords")) {
+    if (!refused->IsArray()) return f.fail(f.at("refusedRecords"), "expected an array of record types 0 to 255");
+    for (auto& type : refused->GetArray()) {
+      if (!type.IsInt() || type.GetInt() < 0 || type.GetInt() > 255) {
+        return f.fail(f.at("refusedRecords"), "expected an array of record types 0 to 255");
+      }
+      app.refusedRecords.insert(type.GetInt());
+    }
+  }
   app.listedAt = listedAfterMs > 0 ? now + listedAfterMs / 1000 : 0;
   if (policy == "regular") app.info.activationPolicy = ActivationPolicy::Regular;
   else if (policy == "accessory") app.info.activationPolicy = ActivationPolicy::Accessory;
@@ -386,7 +410,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
 bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"number", "owner", "ownerName", "layer", "bounds", "alpha", "title", "name",
-                                "onScreen", "shareable"})) {
+                                "onScreen", "shareable", "occlusionNotifications"})) {
     return false;
   }
   const rj::Value* owner = f.find("owner");
@@ -397,7 +421,8 @@ bool loadWindowAt(const rj::Value& json, const std::string& path, SimWindow& w, 
   }
   if (!f.integer("number", w.number, true) ||
       !f.optionalText("ownerName", w.ownerName) || !f.integer("layer", w.layer) || !f.number("alpha", w.alpha) ||
-      !f.boolean("onScreen", w.onScreen) || !f.boolean("shareable", w.shareable)) {
+      !f.boolean("onScreen", w.onScreen) || !f.boolean("shareable", w.shareable) ||
+      !f.boolean("occlusionNotifications", w.occlusionNotifications)) {
     return false;
   }
   if (const rj::Value* b = f.find("bounds"); b && b->IsNull()) {
@@ -485,7 +510,7 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   Fields f(json, "system", error);
   if (!f.isObject() || !f.only({"os", "accessibility", "screenRecording", "session", "idleSeconds",
                                 "privateWindowGetter", "libraries", "languages", "home", "windowList", "automation",
-                                "defaultBrowser", "wallClockOffset", "captureService"})) {
+                                "defaultBrowser", "wallClockOffset", "captureService", "keyboardLayout"})) {
     return false;
   }
   std::string os;
@@ -495,7 +520,8 @@ bool applySystemFacts(const rj::Value& json, double now, SystemFacts& s, std::st
   if (!f.boolean("accessibility", s.accessibility) || !f.boolean("screenRecording", s.screenRecording) ||
       !f.number("idleSeconds", idle) || !f.boolean("privateWindowGetter", s.privateWindowGetter) ||
       !f.strings("languages", s.languages) || !f.text("home", s.home) ||
-      !f.boolean("windowList", s.windowListAvailable) || !f.number("wallClockOffset", s.wallClockOffset)) {
+      !f.boolean("windowList", s.windowListAvailable) || !f.number("wallClockOffset", s.wallClockOffset) ||
+      !f.boolean("keyboardLayout", s.keyboardLayout)) {
     return false;
   }
   if (idle >= 0) s.lastInputTime = now - idle;

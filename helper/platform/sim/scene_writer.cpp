@@ -1,6 +1,7 @@
 #include "platform/sim/scene_writer.h"
 
 #include "platform/sim/sim_element.h"
+#include "platform/sim/sim_lazy_trees.h"
 #include "platform/sim/value_json.h"
 
 namespace orvel::sim {
@@ -29,6 +30,7 @@ void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& o
   out.AddMember("id", text(e.id, a), a);
   if (e.windowNumber) out.AddMember("windowNumber", e.windowNumber, a);
   if (!e.image.empty()) out.AddMember("image", text(e.image, a), a);
+  if (e.delay > 0) out.AddMember("delay", e.delay, a);
   rj::Value attrs(rj::kObjectType);
   for (const auto& [key, value] : e.attrs) {
     rj::Value v;
@@ -111,6 +113,7 @@ void windowToJson(const SimWindow& w, rj::Value& out, Allocator& a) {
   out.AddMember("name", name, a);
   out.AddMember("onScreen", w.onScreen, a);
   out.AddMember("shareable", w.shareable, a);
+  out.AddMember("occlusionNotifications", w.occlusionNotifications, a);
 }
 
 void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
@@ -135,6 +138,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   system.AddMember("windowList", d.system.windowListAvailable, a);
   system.AddMember("wallClockOffset", d.system.wallClockOffset, a);
   system.AddMember("captureService", text(d.system.captureService, a), a);
+  system.AddMember("keyboardLayout", d.system.keyboardLayout, a);
   rj::Value libraries(rj::kObjectType);
   for (const auto& [path, symbols] : d.system.libraries) {
     rj::Value list(rj::kArrayType);
@@ -187,6 +191,12 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     entry.AddMember("answering", app.answering, a);
     if (app.executable) entry.AddMember("executable", text(*app.executable, a), a);
     if (app.listedAt > now) entry.AddMember("listedAfterMs", (app.listedAt - now) * 1000, a);
+    lazinessToJson(app.lazy, entry, a);
+    if (!app.refusedRecords.empty()) {
+      rj::Value refused(rj::kArrayType);
+      for (int type : app.refusedRecords) refused.PushBack(type, a);
+      entry.AddMember("refusedRecords", refused, a);
+    }
     rj::Value ax;
     elementTreeToJson(app, ax, a);
     entry.AddMember("ax", ax, a);

@@ -1,4 +1,5 @@
 // The accessibility interface of the simulated desktop.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -79,6 +80,26 @@ AXError SimPlatform::failLookup(Lookup lookup, const ElementRef& ref, std::uniqu
   return kAXErrorSuccess;
 }
 
+AXError SimPlatform::answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element,
+                                  std::unique_lock<std::mutex>& lock) {
+  double delay = element->delay;
+  if (delay <= 0) return kAXErrorSuccess;
+  const SimElementHandle* h = simHandle(ref);
+  auto it = desktop_.elementTimeouts.find(h->serial());
+  double timeout = it != desktop_.elementTimeouts.end() ? it->second : desktop_.globalTimeout;
+  lock.unlock();
+  std::this_thread::sleep_for(std::chrono::duration<double>(std::min(delay, timeout)));
+  lock.lock();
+  if (delay >= timeout) return kAXErrorCannotComplete;
+  // The desktop may have changed meanwhile; this is still the same call, so it is not counted again.
+  app = desktop_.app(h->pid());
+  if (!app || app->info.terminated) return kAXErrorInvalidUIElement;
+  auto found = app->elements.find(h->serial());
+  if (found == app->elements.end()) return kAXErrorInvalidUIElement;
+  element = &found->second;
+  return app->answering ? kAXErrorSuccess : failLookup(Lookup::NotAnswering, ref, lock);
+}
+
 std::optional<Rect> SimPlatform::frameOf(const SimElement& element) {
   auto pos = element.attrs.find("AXPosition");
   auto size = element.attrs.find("AXSize");
@@ -110,7 +131,7 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
     return windows;
   };
   if (name == "AXChildren") {
-    out = Value::list(refs(pid, element.children));
+    out = Value::list(refs(pid, listedChildren(app, serial, element)));
     return kAXErrorSuccess;
   }
   if (name == "AXParent") {
@@ -226,6 +247,7 @@ AXError SimPlatform::axCopyAttributeValue(const ElementRef& ref, const std::stri
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   return readAttribute(*app, *element, h->serial(), attribute, out);
 }
 
@@ -236,11 +258,13 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   out.clear();
   out.reserve(attributes.size());
+  std::uint64_t serial = simHandle(ref)->serial();
   for (const auto& name : attributes) {
     Value v;
-    AXError e = readAttribute(*app, *element, simHandle(ref)->serial(), name, v);
+    AXError e = readAttribute(*app, *element, serial, name, v);
     out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
   }
   return kAXErrorSuccess;
@@ -252,6 +276,7 @@ AXError SimPlatform::axCopyActionNames(const ElementRef& ref, std::vector<std::s
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   out = element->actions;
   return kAXErrorSuccess;
 }
@@ -286,6 +311,7 @@ AXError SimPlatform::axSetAttributeValue(const ElementRef& ref, const std::strin
     for (auto& other : desktop_.apps) other.info.active = other.info.pid == app->info.pid;
     return kAXErrorSuccess;
   }
+  if (lazyAttributeWrite(*app, simHandle(ref)->serial(), attribute, value)) return kAXErrorSuccess;
   if (!element->settable.count(attribute)) return kAXErrorAttributeUnsupported;
   element->attrs[attribute] = value;
   pid_t pid = app->info.pid;
@@ -301,6 +327,7 @@ AXError SimPlatform::axIsAttributeSettable(const ElementRef& ref, const std::str
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
   settable = element->settable.count(attribute) > 0;
   return kAXErrorSuccess;
 }
@@ -309,7 +336,9 @@ std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p)
   // Later siblings lie on top of earlier ones. A loop, not recursion: trees may be thousands deep.
   for (;;) {
     std::uint64_t next = 0;
-    const auto& children = childrenOf(app, serial);
+    const SimElement* element = elementOf(app, serial);
+    if (!element) return serial;
+    const auto children = listedChildren(app, serial, *element);
     for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
       const SimElement* child = elementOf(app, *it);
       auto frame = child ? frameOf(*child) : std::nullopt;
@@ -321,18 +350,26 @@ std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p)
 }
 
 ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
+  // The topmost window that is drawn at the point decides, as in the window server's hit test:
+  // windows of hidden applications and minimized windows are not drawn, so points pass them.
   for (const SimWindow& w : desktop_.windows) {
     if (!w.onScreen || !w.bounds || !w.bounds->contains(p) || w.alpha <= 0) continue;
     if (onlyPid && w.owner != onlyPid) continue;
     SimApp* app = desktop_.app(w.owner);
+    if (app && app->info.hidden) continue;
     if (!app || app->info.terminated) return {};
+    std::uint64_t window = 0;
     for (auto child : childrenOf(*app, app->root)) {
       const SimElement* e = elementOf(*app, child);
-      if (e && e->windowNumber == w.number) {
-        return simElement(app->info.pid, deepestAt(*app, child, p));
+      if (e && hasRole(e, "AXWindow") && serverWindowOf(*app, child) == &w) {
+        window = child;
+        break;
       }
     }
-    return {};
+    const SimElement* e = window ? elementOf(*app, window) : nullptr;
+    auto minimized = e ? e->attrs.find("AXMinimized") : ValueDict::const_iterator();
+    if (e && minimized != e->attrs.end() && minimized->second.truthy()) continue;
+    return window ? simElement(app->info.pid, deepestAt(*app, window, p)) : ElementRef();
   }
   return {};
 }

@@ -3,11 +3,27 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/sim/sim_element.h"
 
 namespace orvel::sim {
+
+namespace {
+// Keeps the latest kPostedEventLimit entries of a record.
+template <typename Entry>
+void keep(std::deque<Entry>& log, Entry entry) {
+  if (log.size() >= SimPlatform::kPostedEventLimit) log.pop_front();
+  log.push_back(std::move(entry));
+}
+template <typename Entry>
+std::vector<Entry> take(std::deque<Entry>& log) {
+  std::vector<Entry> taken(log.begin(), log.end());
+  log.clear();
+  return taken;
+}
+}  // namespace
 
 SimPlatform::SimPlatform(Desktop desktop) : desktop_(std::move(desktop)) {}
 SimPlatform::~SimPlatform() = default;
@@ -19,15 +35,35 @@ std::vector<PostedEvent> SimPlatform::postedEvents() {
 
 std::vector<PostedEvent> SimPlatform::takePostedEvents() {
   std::lock_guard<std::mutex> lock(simLock_);
-  std::vector<PostedEvent> taken(posted_.begin(), posted_.end());
-  posted_.clear();
-  return taken;
+  return take(posted_);
+}
+
+std::vector<PostedRecord> SimPlatform::postedRecords() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  return {records_.begin(), records_.end()};
+}
+std::vector<PostedRecord> SimPlatform::takePostedRecords() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  return take(records_);
+}
+std::vector<OcclusionSwitch> SimPlatform::occlusionSwitches() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  return {switches_.begin(), switches_.end()};
+}
+std::vector<OcclusionSwitch> SimPlatform::takeOcclusionSwitches() {
+  std::lock_guard<std::mutex> lock(simLock_);
+  return take(switches_);
+}
+std::optional<bool> SimPlatform::occlusionNotifications(std::uint32_t window) {
+  std::lock_guard<std::mutex> lock(simLock_);
+  const SimWindow* w = desktop_.window(window);
+  if (!w) return std::nullopt;
+  return w->occlusionNotifications;
 }
 
 void SimPlatform::record(PostedEvent event) {
   event.time = mediaTime();
-  if (posted_.size() >= kPostedEventLimit) posted_.pop_front();
-  posted_.push_back(std::move(event));
+  keep(posted_, std::move(event));
 }
 
 // ---- System facts -----------------------------------------------------------------------------
@@ -42,7 +78,11 @@ std::optional<ValueDict> SimPlatform::cgSessionCopyCurrentDictionary() {
 }
 double SimPlatform::cgSecondsSinceLastInputEvent() {
   double now = absoluteTime();
-  return withDesktop([now](Desktop& d) { return std::max(0.0, now - d.system.lastInputTime); });
+  return withDesktop([now](Desktop& d) {
+    // A user who keeps typing or moving the pointer gives input at every moment until they stop.
+    double last = now < d.system.userBusyUntil ? now : std::max(d.system.lastInputTime, d.system.userBusyUntil);
+    return std::max(0.0, now - last);
+  });
 }
 
 std::optional<int> SimPlatform::aeDeterminePermissionToAutomateTarget(const std::string& bundleId, bool) {
@@ -280,30 +320,42 @@ void SimPlatform::cgAssociateMouseAndMouseCursorPosition(bool) {}
 
 // ---- Private window-server calls ---------------------------------------------------------------
 
+// What the window server answers for a record it does not deliver (any status but 0 is a failure).
+constexpr int kRecordRefused = -50;
+
+// The serial number carries the pid in its low word, so a record can name its target process.
 int SimPlatform::getProcessForPID(pid_t pid, ProcessSerialNumber& out) {
   if (!processExists(pid)) return kAEProcessNotFound;
   out = ProcessSerialNumber{0, static_cast<std::uint32_t>(pid)};
   return 0;
 }
 
-int SimPlatform::slpsPostEventRecordTo(const ProcessSerialNumber&, const std::uint8_t*) { return 0; }
+int SimPlatform::slpsPostEventRecordTo(const ProcessSerialNumber& psn, const std::uint8_t* record248) {
+  auto pid = static_cast<pid_t>(psn.low);
+  // A serial number of a process that has ended reaches nobody.
+  if (psn.high != 0 || !processExists(pid)) return kAEProcessNotFound;
+  PostedRecord posted{pid, {}, mediaTime()};
+  std::copy(record248, record248 + posted.bytes.size(), posted.bytes.begin());
+  std::lock_guard<std::mutex> lock(simLock_);
+  const SimApp* app = desktop_.app(pid);
+  if (app && app->refusedRecords.count(posted.bytes[8])) return kRecordRefused;
+  keep(records_, std::move(posted));
+  return 0;
+}
+
 int SimPlatform::slsMainConnectionID() { return 1; }
 
 int SimPlatform::slsPackagesEnableWindowOcclusionNotifications(int, std::uint32_t window, bool enable,
                                                                bool* previous) {
+  double now = mediaTime();
   std::lock_guard<std::mutex> lock(simLock_);
-  if (!desktop_.window(window)) return -1;
-  auto it = occlusionEnabled_.find(window);
-  bool was = it == occlusionEnabled_.end() ? true : it->second;
-  if (previous) *previous = was;
-  occlusionEnabled_[window] = enable;
+  SimWindow* w = desktop_.window(window);
+  if (!w) return -1;
+  if (previous) *previous = w->occlusionNotifications;
+  keep(switches_, OcclusionSwitch{window, enable, w->occlusionNotifications, now});
+  w->occlusionNotifications = enable;
   return 0;
 }
-
-// ---- Keyboard layout --------------------------------------------------------------------------
-
-bool SimPlatform::keyboardLayoutAvailable() { return false; }
-std::optional<std::u16string> SimPlatform::keyboardTranslate(std::uint16_t, bool) { return std::nullopt; }
 
 // ---- Workspace --------------------------------------------------------------------------------
 

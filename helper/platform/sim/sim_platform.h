@@ -4,6 +4,7 @@
 // device level count as input, and so on.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,21 @@ struct PostedEvent {
   double time = 0;  // the desktop's monotonic clock (mediaTime) when the event arrived
 };
 
+// One 248-byte event record sent to a process through the window server.
+struct PostedRecord {
+  pid_t pid = 0;  // the process the serial number names
+  std::array<std::uint8_t, 248> bytes{};
+  double time = 0;  // mediaTime when it arrived
+};
+
+// One switch of a window's occlusion notifications.
+struct OcclusionSwitch {
+  std::uint32_t window = 0;
+  bool enable = false;
+  bool previous = false;  // the setting before the switch
+  double time = 0;        // mediaTime when it arrived
+};
+
 class SimPlatform final : public Platform {
  public:
   explicit SimPlatform(Desktop desktop);
@@ -42,6 +58,14 @@ class SimPlatform final : public Platform {
   static constexpr std::size_t kPostedEventLimit = 10000;
   std::vector<PostedEvent> postedEvents();
   std::vector<PostedEvent> takePostedEvents();
+  // What the background routes sent, oldest first, bounded like the posted events; the take
+  // forms also forget them.
+  std::vector<PostedRecord> postedRecords();
+  std::vector<PostedRecord> takePostedRecords();
+  std::vector<OcclusionSwitch> occlusionSwitches();
+  std::vector<OcclusionSwitch> takeOcclusionSwitches();
+  // A window's current occlusion-notification setting; nullopt when there is no such window.
+  std::optional<bool> occlusionNotifications(std::uint32_t window);
   // The simulated user presses or releases the mouse button at a screen point (global top-left
   // points): the pointer moves there, it counts as the user's input, and a panel that takes the
   // mouse gets the press or release on the main thread (the thread that created the shared
@@ -174,9 +198,24 @@ class SimPlatform final : public Platform {
   // Turns a failed lookup into the platform's answer, waiting out the messaging timeout for an
   // application that does not answer. Releases the lock before waiting.
   AXError failLookup(Lookup lookup, const ElementRef& ref, std::unique_lock<std::mutex>& lock);
+  // Makes a found element with a delay take that long to answer, releasing the lock meanwhile, and
+  // finds it again afterwards; -25204 when the delay reaches the messaging timeout.
+  AXError answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element, std::unique_lock<std::mutex>& lock);
   AXError readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
   std::optional<Rect> frameOf(const SimElement& element);
   std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
+  // Applications that build their tree or web content when asked (sim_lazy_trees.cpp); the lock
+  // must be held. The children an element lists now (reading them may start a build).
+  std::vector<std::uint64_t> listedChildren(SimApp& app, std::uint64_t serial, const SimElement& element);
+  // Takes AXManualAccessibility / AXEnhancedUserInterface on the application element of an app
+  // that builds lazily or embeds a web engine; false when the write is not one of those.
+  bool lazyAttributeWrite(SimApp& app, std::uint64_t serial, const std::string& attribute, const Value& value);
+  // Whether the application would be told that this window element cannot be seen (hidden app,
+  // minimized, off screen, or covered by normal windows in front while its occlusion
+  // notifications are on).
+  bool coveredForApp(const SimApp& app, std::uint64_t windowSerial);
+  // The window server's window of a window element: by its number, else by its title.
+  const SimWindow* serverWindowOf(const SimApp& app, std::uint64_t windowSerial);
   ElementRef elementAt(Point p, pid_t onlyPid);
   Rect mainDisplayBounds();
   // The panel's window, or null; the lock must be held.
@@ -190,13 +229,14 @@ class SimPlatform final : public Platform {
   Desktop desktop_;
   std::vector<std::weak_ptr<Observer>> observers_;  // the callers own them; dropped ones expire
   std::deque<PostedEvent> posted_;
+  std::deque<PostedRecord> records_;
+  std::deque<OcclusionSwitch> switches_;
   Point pointer_{200, 200};
   std::vector<PasteboardItem> pasteboard_;
   long pasteboardChanges_ = 0;
   std::vector<Panel> panels_;          // PanelId - 1 → panel
   PanelId pressedPanel_ = 0;           // the panel that got the user's press, until the release
   std::shared_ptr<RunLoop> mainLoop_;  // the loop of the thread that created the shared application
-  std::map<std::uint32_t, bool> occlusionEnabled_;
 };
 
 }  // namespace orvel::sim

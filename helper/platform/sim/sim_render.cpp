@@ -311,6 +311,13 @@ Bitmap toBitmap(cairo_surface_t* s) {
       std::uint32_t p = row[x];
       std::uint32_t a = p >> 24;
       std::uint8_t* o = &out.rgba[(y * out.width + x) * 4];
+      if (a == 255) {  // opaque, nearly every pixel: nothing to undo, and no divisions
+        o[0] = static_cast<std::uint8_t>(p >> 16);
+        o[1] = static_cast<std::uint8_t>(p >> 8);
+        o[2] = static_cast<std::uint8_t>(p);
+        o[3] = 255;
+        continue;
+      }
       auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
       o[0] = un((p >> 16) & 0xFF);
       o[1] = un((p >> 8) & 0xFF);

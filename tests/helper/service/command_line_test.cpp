@@ -27,7 +27,7 @@ ToolRun run(const std::vector<std::string>& args, const std::vector<std::string>
 TEST(CommandLine, WrongCommandLinesPrintTheUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> wrong = {
       {}, {"dance"}, {"serve", "now"}, {"sky-probe", "x"}, {"SERVE"}, {"automation"}, {"default-browser", "x"},
-      {"quit"}, {"quit", "a", "b"}, {"window-text", "1", "2", "3", "4"}, {"window-image", "1"},
+      {"quit"}, {"quit", "a", "b"}, {"copy", "x"}, {"window-text", "1", "2", "3", "4"}, {"window-image", "1"},
   };
   for (const auto& args : wrong) {
     ToolRun r = run(args);

@@ -1,14 +1,19 @@
 // The helper program with a few extra commands that only tests need: a command that runs until it
-// is stopped, one that reports its time budget, and handlers that misbehave (fail oddly, throw, or
-// return results that cannot be written).
+// is stopped, one that reports its time budget, handlers that misbehave (fail oddly, throw, or
+// return results that cannot be written), and one that keeps a window drawn, so that a test can see
+// the settings put back when the process ends.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <thread>
 
+#include "input/sky.h"
 #include "job/end_process.h"
+#include "platform/sim/posted_json.h"
 #include "platform/sim/backend.h"
 #include "service/cli.h"
 #include "job/job.h"
@@ -97,6 +102,32 @@ Result nanEvent(const rj::Value&, ErrorValue&) {
   orvel::writeLine(event);
   return rj::Document(rj::kObjectType);
 }
+// Writes what the desktop recorded to standard error as the process ends: registered before the
+// first window is pinned, so it runs after the release (the latest registration runs first).
+void reportRecordAtEnd() {
+  auto* sim = dynamic_cast<orvel::sim::SimPlatform*>(&orvel::platform());
+  if (!sim) return;
+  std::string record = orvel::sim::eventsReply(*sim, false) + "\n";
+  std::fputs(record.c_str(), stderr);
+}
+
+// args: window (number), bounds ([x, y, width, height]); answers {"answer": skyKeepVisible's answer}.
+Result keepVisible(const rj::Value& args, ErrorValue& err) {
+  static std::once_flag reporting;
+  std::call_once(reporting, [] { orvel::runAtProcessEnd(reportRecordAtEnd); });
+  auto window = args.FindMember("window");
+  auto bounds = args.FindMember("bounds");
+  if (window == args.MemberEnd() || !window->value.IsUint() || bounds == args.MemberEnd() ||
+      !bounds->value.IsArray() || bounds->value.Size() != 4) {
+    err = orvel::uiFail("bad-request", "window and bounds please");
+    return std::nullopt;
+  }
+  const rj::Value& b = bounds->value;
+  orvel::Rect rect{b[0].GetDouble(), b[1].GetDouble(), b[2].GetDouble(), b[3].GetDouble()};
+  rj::Document result(rj::kObjectType);
+  result.AddMember("answer", orvel::skyKeepVisible(window->value.GetUint(), rect), result.GetAllocator());
+  return result;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +139,7 @@ int main(int argc, char** argv) {
         {"test-step", stepEvent},             {"test-nothing", nothing},          {"test-bare-error", bareError},
         {"test-step-error", stepError},       {"test-throw", throwsError},        {"test-bad-alloc", throwsBadAlloc},
         {"test-int-unchecked", readsIntUnchecked}, {"test-nan", nanResult},     {"test-bad-text", badTextResult},
-        {"test-nan-event", nanEvent},
+        {"test-nan-event", nanEvent},     {"test-keep-visible", keepVisible},
     };
     orvel::serveCommand(&extra);
   }

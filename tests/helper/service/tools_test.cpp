@@ -231,6 +231,36 @@ TEST(Tools, QuitAsksTheAppToQuitAndPrintsNothing) {
   });
 }
 
+TEST(Tools, CopyPressesCommandCAtTheDeviceLevelOnlyWithAccessibility) {
+  struct Case {
+    const char* scene;
+    int status;
+    std::size_t events;
+  };
+  const Case cases[] = {{"{}", 0, 2}, {R"({"system": {"accessibility": false}})", 3, 0}};
+  for (const Case& c : cases) {
+    ToolRun r = tool({"copy"}, c.scene);
+    EXPECT_EQ(r.status, c.status) << c.scene;
+    EXPECT_EQ(r.out, "") << c.scene;
+
+    // The program's desktop ends with it, so the same command line runs here to see the events.
+    auto& sim = useScene(c.scene);
+    std::vector<std::string> words{"orvel-mac-helper", "copy"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    EXPECT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data()), c.status);
+    auto posted = sim.postedEvents();
+    ASSERT_EQ(posted.size(), c.events) << c.scene;
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+      EXPECT_EQ(posted[i].route, sim::PostedEvent::Route::HIDTap);
+      EXPECT_EQ(posted[i].event.type, i == 0 ? EventType::KeyDown : EventType::KeyUp);
+      EXPECT_EQ(posted[i].event.keyCode, 8);
+      EXPECT_EQ(posted[i].event.flags, 0x100000u);
+      EXPECT_EQ(posted[i].event.source, EventSourceState::CombinedSession);
+    }
+  }
+}
+
 TEST(Tools, WatchWindowFollowsTheWindowUntilInputEnds) {
   TempDir dir;
   std::string socket = dir.file("desktop.sock");

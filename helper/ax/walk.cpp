@@ -1,0 +1,169 @@
+#include "ax/walk.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "ax/readers.h"
+#include "ax/walk_row_label.h"
+#include "job/job.h"
+#include "platform/accessibility.h"
+#include "platform/ax_names.h"
+#include "platform/clocks.h"
+
+namespace orvel {
+namespace {
+
+constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ull;
+
+// A request limit: used only when it is a number whose integer value (truncated toward zero) is
+// above 0. Values beyond the 32-bit range are held at its top rather than wrapped.
+std::int32_t limitArgument(const rapidjson::Value& args, const char* key, std::int32_t fallback) {
+  if (!args.IsObject()) return fallback;
+  auto member = args.FindMember(key);
+  if (member == args.MemberEnd() || !member->value.IsNumber()) return fallback;
+  const rapidjson::Value& v = member->value;
+  if (v.IsInt64()) {
+    std::int64_t n = v.GetInt64();
+    if (n <= 0) return fallback;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+  }
+  if (v.IsUint64()) return std::numeric_limits<std::int32_t>::max();
+  double d = std::trunc(v.GetDouble());
+  if (!(d >= 1)) return fallback;
+  if (d >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(d);
+}
+
+bool readElement(const ElementRef& element, std::vector<Value>& values) {
+  const auto& attributes = walkAttributes();
+  return accessibility().axCopyMultipleAttributeValues(element, attributes, values) == kAXErrorSuccess &&
+         values.size() == attributes.size();
+}
+
+void appendNonEmptyList(const Value& slot, ValueList& children) {
+  const ValueList* list = slot.asList();
+  if (list && !list->empty()) children.insert(children.end(), list->begin(), list->end());
+}
+
+}  // namespace
+
+const std::vector<std::string>& walkAttributes() {
+  static const std::vector<std::string> attributes{
+      kAXRoleAttribute,          kAXSubroleAttribute,  kAXTitleAttribute,   kAXValueAttribute,
+      kAXDescriptionAttribute,   kAXPlaceholderValueAttribute, kAXChildrenAttribute, kAXPositionAttribute,
+      kAXSizeAttribute,          kAXFocusedAttribute,  kAXSelectedAttribute, kAXEnabledAttribute,
+      kAXURLAttribute,           kAXContentsAttribute, kAXVisibleChildrenAttribute};
+  return attributes;
+}
+
+std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes) {
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+void newNodeWalk(NodeWalk& walk, const rapidjson::Value& args, pid_t pid, std::uint32_t windowNumber, double scale,
+                 const Rect& windowFrame) {
+  walk = NodeWalk{};
+  walk.windowFrame = windowFrame;
+  walk.scale = scale;
+  walk.maxElements = limitArgument(args, "maxElements", kWalkDefaultMaxElements);
+  walk.maxNodes = limitArgument(args, "maxNodes", kWalkDefaultMaxNodes);
+  // The monotonic clock: setting the wall clock neither cuts a walk short nor lengthens it.
+  walk.deadline = clocks().mediaTime() + limitArgument(args, "maxSeconds", kWalkDefaultSeconds);
+  char seed[32];
+  int length = std::snprintf(seed, sizeof seed, "%d/%u", static_cast<int>(pid), windowNumber);
+  walk.walkHash = fnv1a(kFnvOffsetBasis, std::string_view(seed, static_cast<std::size_t>(length)));
+}
+
+bool walkStops(NodeWalk& walk) {
+  if (walk.cut || walk.interrupted) return true;
+  if (auto reason = jobInterrupt()) {
+    walk.interrupted = std::move(reason);
+    return true;
+  }
+  if (walk.seen.size() >= static_cast<std::size_t>(walk.maxNodes)) {
+    walk.cut = "nodes";
+  } else if (walk.elements.size() >= static_cast<std::size_t>(walk.maxElements)) {
+    walk.cut = "elements";
+  } else if (walk.chars >= kWalkMaxChars) {
+    walk.cut = "chars";
+  } else if (clocks().mediaTime() > walk.deadline) {
+    walk.cut = "seconds";
+  }
+  return walk.cut.has_value();
+}
+
+void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
+  if (depth > kWalkMaxDepth || walk.seen.count(element) || walkStops(walk)) return;
+  walk.seen.insert(element);
+  std::vector<Value> values;
+  if (!readElement(element, values)) return;
+
+  std::size_t recordIndex = walk.nodes.size();
+  std::size_t elementCount = walk.elements.size();
+  Value listed = addNode(element, depth, values, walk);
+  const ValueList* direct = listed.asList();
+  ValueList extra;
+  if (direct) {
+    appendNonEmptyList(values[13], extra);
+    appendNonEmptyList(values[14], extra);
+  }
+
+  std::optional<std::string> role = axString(values[0]);
+  std::optional<std::string> outerRole = std::move(walk.parentRole);
+  walk.parentRole = role;
+  bool toolbar = role == kAXToolbarRole;
+  if (toolbar) ++walk.toolbarDepth;
+  for (const ValueList* children : {direct, static_cast<const ValueList*>(&extra)}) {
+    if (!children) continue;
+    for (const Value& child : *children) {
+      if (walk.cut || walk.interrupted) break;
+      if (const ElementRef* ref = child.asElement()) walkNodes(*ref, depth + 1, walk);
+    }
+  }
+  if (toolbar) --walk.toolbarDepth;
+  walk.parentRole = std::move(outerRole);
+
+  if (walk.elements.size() > elementCount && walk.nodes[recordIndex].role == kAXRowRole) {
+    labelWalkedRow(walk, recordIndex, elementCount);
+  }
+}
+
+void addShallow(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
+  if (walk.seen.count(element) || walkStops(walk)) return;
+  walk.seen.insert(element);
+  std::vector<Value> values;
+  if (readElement(element, values)) addNode(element, depth, values, walk);
+}
+
+void walkMenus(const ElementRef& app, NodeWalk& walk) {
+  if (walk.cut || walk.interrupted) return;  // a stopped walk reads nothing more
+  if (ElementRef menuBar = axElementAttribute(app, kAXMenuBarAttribute)) {
+    addShallow(menuBar, 0, walk);
+    for (const Value& child : childrenOf(menuBar)) {
+      if (walk.cut || walk.interrupted) return;
+      const ElementRef* item = child.asElement();
+      if (!item) continue;
+      Value selected;
+      bool open = accessibility().axCopyAttributeValue(*item, kAXSelectedAttribute, selected) == kAXErrorSuccess &&
+                  selected.truthy();
+      if (open) {
+        walkNodes(*item, 1, walk);
+      } else {
+        addShallow(*item, 1, walk);
+      }
+    }
+  }
+  // Menus open outside any window, such as context menus.
+  for (const Value& child : childrenOf(app)) {
+    if (walk.cut || walk.interrupted) return;
+    const ElementRef* menu = child.asElement();
+    if (menu && axRole(*menu) == kAXMenuRole) walkNodes(*menu, 0, walk);
+  }
+}
+
+}  // namespace orvel

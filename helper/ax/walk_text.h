@@ -1,0 +1,45 @@
+// Texts as the element walk and the identity readers take them from accessibility values, and the
+// role sets that decide which elements get a number.
+//
+// Contract: any thread; pure functions that never block. The role sets are built once on first
+// use (thread-safe static initialisation) and then only read; the references stay valid for the
+// life of the process. Lengths are UTF-16 code units, as the platform counts them; texts are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/value.h"
+
+namespace orvel {
+
+inline constexpr std::size_t kWalkValueLimit = 2000;  // one value's text
+inline constexpr std::size_t kWalkNameLimit = 200;    // names, descriptions, row labels
+
+// Length of a UTF-8 text in UTF-16 code units (a character beyond U+FFFF counts 2).
+std::size_t utf16Length(std::string_view text);
+// The first `limit` UTF-16 code units of the text. A character that would be split in half (a
+// surrogate pair straddling the limit) is left out whole, so the result stays valid text.
+std::string cutUtf16(std::string_view text, std::size_t limit);
+
+// A value as text: a string unchanged, rich text's plain characters, a number's decimal text, a
+// URL's absolute string; null for anything else. Cut to 2000 UTF-16 code units.
+std::optional<std::string> textOf(const Value& value);
+// Role or subrole is "AXSecureTextField": nothing that could hold typed text is read.
+bool isSecure(const std::optional<std::string>& role, const std::optional<std::string>& subrole);
+// The first non-empty of title, description and placeholder cut to 200, else the empty string.
+std::string identityName(const std::optional<std::string>& title, const std::optional<std::string>& description,
+                         const std::optional<std::string>& placeholder);
+
+using RoleSet = std::unordered_set<std::string_view>;
+// Editable text roles (numbered only outside rows and cells, when pressable or settable).
+const RoleSet& textRoles();
+// Roles that are always numbered.
+const RoleSet& interactiveRoles();
+// Actions that alone do not make an element worth a number.
+const RoleSet& passiveActions();
+
+}  // namespace orvel

@@ -1,0 +1,14 @@
+// UTF-8 to UTF-16, for text that events carry and keys that name one character.
+//
+// Contract: pure function; any thread.
+#pragma once
+
+#include <string>
+
+namespace orvel {
+
+// The UTF-16 form of UTF-8 text; each byte that does not belong to a valid sequence becomes
+// U+FFFD, so the result never holds half a character.
+std::u16string toUtf16(const std::string& text);
+
+}  // namespace orvel

@@ -1,0 +1,241 @@
+#include "observe/look_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "apps/app_refs.h"
+#include "apps/guards.h"
+#include "apps/own_site.h"
+#include "ax/readers.h"
+#include "ax/walk.h"
+#include "ax/windows.h"
+#include "input/sky.h"
+#include "job/job.h"
+#include "observe/capture.h"
+#include "observe/jpeg_image.h"
+#include "observe/look_args.h"
+#include "observe/shrink.h"
+#include "observe/warm_up.h"
+#include "platform/accessibility.h"
+#include "platform/clocks.h"
+#include "platform/system_facts.h"
+#include "service/status.h"
+
+namespace orvel {
+namespace rj = rapidjson;
+
+namespace {
+
+constexpr const char* kWindowGone = "That window isn't open any more; look with what: \"apps\" for the current ones";
+
+std::string notRunning(const std::string& name) { return name + " isn't running; open it with computer_open first"; }
+
+// The name a message gives the application.
+std::string shownName(const RunningApp& app) {
+  if (app.localizedName && !app.localizedName->empty()) return *app.localizedName;
+  NameList names = appNames(app);
+  return names.empty() ? "The app" : names.front();
+}
+
+// Everything decided before the walk, shared by every walk of one look.
+struct LookPlan {
+  pid_t pid = 0;
+  std::uint32_t number = 0;
+  Rect frame;
+  double scale = 1;
+};
+
+void walkWindow(NodeWalk& walk, const ElementRef& window, const rj::Value& args, const LookPlan& plan) {
+  walk = NodeWalk();
+  newNodeWalk(walk, args, plan.pid, plan.number, plan.scale, plan.frame);
+  walkNodes(window, 0, walk);
+}
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+rj::Value text(const std::string& s, rj::Document::AllocatorType& a) {
+  return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), a);
+}
+
+// A requested window number that cannot be a window names nothing; the own-application check
+// still comes first, as for any window of that application.
+Result lookUnrepresentable(const RunningApp& app, ErrorValue& err) {
+  err = isOrvelPid(app.pid) ? notAllowedError() : uiFail("window-not-found", kWindowGone);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result cmdLook(const rj::Value& args, ErrorValue& err) {
+  if (!systemFacts().axIsProcessTrusted()) {
+    err = uiFail("not-trusted", "Orvel doesn't have the Accessibility permission on this Mac");
+    return std::nullopt;
+  }
+  if (screenLocked()) {
+    err = uiFail("locked", "The Mac is locked; ask the user to unlock it");
+    return std::nullopt;
+  }
+  std::optional<std::string> appText = str(member(args, "app"));
+  if (appText && appText->empty()) appText.reset();
+  RequestedWindow window = requestedWindow(args, "window");
+  if (appText) {
+    auto app = findRunningApp(*appText);
+    if (!app) {
+      err = uiFail("app-not-found", notRunning(*appText));
+      return std::nullopt;
+    }
+    if (!window.inRange) return lookUnrepresentable(*app, err);
+    return lookApp(*app, window.number, args, err);
+  }
+  if (window.given) {
+    auto owner = window.inRange ? ownerOfWindow(window.number) : std::nullopt;
+    if (!owner) {
+      err = uiFail("window-not-found", kWindowGone);
+      return std::nullopt;
+    }
+    return lookApp(*owner, window.number, args, err);
+  }
+  auto front = frontApp();
+  if (!front) {
+    err = uiFail("app-not-found", notRunning("No app"));
+    return std::nullopt;
+  }
+  return lookApp(*front, 0, args, err);
+}
+
+Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, ErrorValue& err) {
+  if (isOrvelPid(app.pid)) {
+    err = notAllowedError();
+    return std::nullopt;
+  }
+  LookPlan plan;
+  plan.pid = app.pid;
+  ElementRef appElement = accessibility().axCreateApplication(app.pid);
+  ElementRef window = resolveWindow(appElement, app.pid, w);
+  if (!window || !axFrame(window, plan.frame)) {
+    err = uiFail("window-not-found", w ? std::string(kWindowGone) : shownName(app) + " has no open window");
+    return std::nullopt;
+  }
+  plan.number = axWindowNumber(window);
+  if (!plan.number) plan.number = windowNumberByFrame(app.pid, plan.frame);
+
+  double pixels = pixelScaleAt(plan.frame);
+  int maxEdge = positiveLimit(args, "maxEdge", kDefaultMaxEdge);
+  int maxPixels = positiveLimit(args, "maxPixels", kDefaultMaxPixels);
+  plan.scale = pixels * shrinkFor(maxEdge, maxPixels, plan.frame.width * pixels, plan.frame.height * pixels);
+
+  const char* concealed = nullptr;
+  if (app.hidden) concealed = "hidden";
+  else if (axWindowMinimized(window)) concealed = "minimized";
+
+  rj::Document result(rj::kObjectType);
+  auto& a = result.GetAllocator();
+  std::optional<rj::Value> image;
+  const char* imageError = nullptr;
+  if (truthy(args, "screenshot")) {
+    if (concealed) {
+      imageError = "WINDOW_HIDDEN";
+    } else if (!systemFacts().cgPreflightScreenCaptureAccess()) {
+      imageError = "NO_SCREEN_RECORDING";
+    } else if (systemFacts().osVersion().major < 14) {
+      imageError = "MACOS_13";
+    } else if (!plan.number) {
+      imageError = "CAPTURE_FAILED";
+    } else {
+      auto bitmap = captureWindow(plan.number, maxEdge, maxPixels);
+      if (bitmap) image = jpegImage(*bitmap, kLookJpegBytes, a);
+      if (!image) {
+        imageError = "CAPTURE_FAILED";
+      } else {
+        // Snapshot coordinates are then exactly the image's pixels.
+        plan.scale = (*image)["width"].GetDouble() / std::max(plan.frame.width, 1.0);
+      }
+    }
+  }
+
+  bool covered = concealed != nullptr || skyKeepVisible(plan.number, plan.frame) == kKeepVisibleCovered;
+  bool warmedNow = warmUpApp(app.pid, window);
+
+  NodeWalk walk;
+  walkWindow(walk, window, args, plan);
+  if (warmedNow && walk.chars <= kSecondWalkMaxChars && !walk.cut && !walk.interrupted) {
+    pause(kSecondWalkWaitMs);
+    walkWindow(walk, window, args, plan);
+  }
+
+  auto running = workspace().runningApplication(app.pid);
+  bool settled = !running || !appHasLazyWeb(*running) || walk.sawWebArea || walk.cut || walk.interrupted;
+  bool webHidden = false;
+  if (!settled && !covered) {
+    for (int poll = 0; poll < kLazyWebPolls && !jobInterrupt(); ++poll) {
+      pause(kLazyWebPollMs);
+      walkWindow(walk, window, args, plan);
+      if (walk.sawWebArea || walk.interrupted) break;
+    }
+  } else if (!settled) {
+    webHidden = true;  // a covered window's web content would never appear
+  }
+
+  if (!walk.cut && !walk.interrupted) walkMenus(appElement, walk);
+  std::string title = windowTitleOf(window);
+  if (walk.interrupted) {
+    err = uiFail(*walk.interrupted, "stopped while reading the window");
+    return std::nullopt;
+  }
+  if (walk.onOwnSite || isOrvelSite(walk.url) || focusedOnOrvelSite(appElement, window) ||
+      (walk.cut && axWindowShowsOrvelSite(window))) {
+    err = siteNotAllowedError();
+    return std::nullopt;
+  }
+
+  auto snapshot = std::make_shared<Snapshot>();
+  snapshot->sid = snapshotId(walk.walkHash);
+  snapshot->pid = app.pid;
+  snapshot->windowNumber = plan.number;
+  snapshot->window = window;
+  snapshot->origin = {plan.frame.x, plan.frame.y};
+  snapshot->scale = plan.scale;
+  snapshot->elements = std::move(walk.elements);
+  snapshot->roles = std::move(walk.roles);
+  snapshot->names = std::move(walk.names);
+  snapshot->descs = std::move(walk.descs);
+  snapshot->url = walk.url;
+  snapshot->created = clocks().absoluteTime();
+  snapshotPut(snapshot);
+
+  result.AddMember("snapshot", text(snapshot->sid, a), a);
+  result.AddMember("app", appRef(app, a), a);
+  rj::Value windowRecord(rj::kObjectType), frame(rj::kArrayType);
+  frame.PushBack(plan.frame.x, a).PushBack(plan.frame.y, a).PushBack(plan.frame.width, a).PushBack(plan.frame.height, a);
+  windowRecord.AddMember("number", plan.number, a);
+  windowRecord.AddMember("title", text(title, a), a);
+  windowRecord.AddMember("frame", frame, a);
+  result.AddMember("window", windowRecord, a);
+  result.AddMember("scale", plan.scale, a);
+  result.AddMember("nodes", nodesJson(walk.nodes, a), a);
+  if (walk.url) result.AddMember("url", text(*walk.url, a), a);
+  if (walk.cut) result.AddMember("cut", text(*walk.cut, a), a);
+  if (concealed) {
+    result.AddMember("concealed", rj::StringRef(concealed), a);
+  } else if (webHidden) {
+    result.AddMember("webHidden", true, a);
+  }
+  if (image) result.AddMember("image", *image, a);
+  if (imageError) result.AddMember("imageError", rj::StringRef(imageError), a);
+  return result;
+}
+
+SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const rj::Value& args, ErrorValue& err) {
+  if (!window) return nullptr;
+  rj::Document copy(rj::kObjectType);
+  if (args.IsObject()) copy.CopyFrom(args, copy.GetAllocator());
+  copy.RemoveMember("screenshot");
+  copy.AddMember("screenshot", false, copy.GetAllocator());
+  Result result = lookApp(app, window, copy, err);
+  if (!result) return nullptr;
+  return snapshotGet((*result)["snapshot"].GetString());
+}
+
+}  // namespace orvel

@@ -1,0 +1,108 @@
+#include "observe/screen_command.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "apps/apps_command.h"
+#include "observe/capture.h"
+#include "observe/jpeg_image.h"
+#include "observe/shrink.h"
+#include "observe/snapshot_store.h"
+#include "platform/clocks.h"
+#include "platform/system_facts.h"
+#include "platform/window_server.h"
+#include "service/status.h"
+
+namespace orvel {
+namespace rj = rapidjson;
+
+namespace {
+
+constexpr const char* kCaptureFailed = "Couldn't capture that display";
+
+// The integer value (truncated toward zero) of args[key] when it is a number and that value is
+// above 0; nullopt otherwise, so the caller's default applies.
+std::optional<double> positiveInteger(const rj::Value& args, std::string_view key) {
+  auto found = args.FindMember(rj::StringRef(key.data(), static_cast<rj::SizeType>(key.size())));
+  if (found == args.MemberEnd() || !found->value.IsNumber()) return std::nullopt;
+  double value = std::trunc(found->value.GetDouble());
+  if (!(value >= 1)) return std::nullopt;
+  return value;
+}
+
+int limitArgument(const rj::Value& args, std::string_view key, int fallback) {
+  auto value = positiveInteger(args, key);
+  return value ? static_cast<int>(std::min<double>(*value, INT_MAX)) : fallback;
+}
+
+}  // namespace
+
+Result cmdScreen(const rj::Value& args, ErrorValue& err) {
+  if (screenLocked()) {
+    err = uiFail("locked", "The Mac is locked; ask the user to unlock it");
+    return std::nullopt;
+  }
+  SystemFacts& facts = systemFacts();
+  if (!facts.cgPreflightScreenCaptureAccess()) {
+    err = uiFail("no-screen-permission", "Orvel doesn't have the Screen Recording permission on this Mac");
+    return std::nullopt;
+  }
+  if (facts.osVersion().major < 14) {
+    err = uiFail("unsupported-os", "Screenshots need macOS 14 or later");
+    return std::nullopt;
+  }
+
+  std::uint32_t display = 0;
+  if (auto asked = positiveInteger(args, "display")) {
+    // A number beyond the range of display ids names no display.
+    if (*asked > UINT32_MAX) {
+      err = uiFail("internal", kCaptureFailed);
+      return std::nullopt;
+    }
+    display = static_cast<std::uint32_t>(*asked);
+  } else {
+    display = windowServer().cgMainDisplayID();
+  }
+  int maxEdge = limitArgument(args, "maxEdge", kDefaultMaxEdge);
+  int maxPixels = limitArgument(args, "maxPixels", kDefaultMaxPixels);
+
+  std::optional<Bitmap> image = captureDisplay(display, maxEdge, maxPixels);
+  if (!image) {
+    err = uiFail("internal", kCaptureFailed);
+    return std::nullopt;
+  }
+  rj::Document result(rj::kObjectType);
+  auto& a = result.GetAllocator();
+  std::optional<rj::Value> record = jpegImage(*image, kScreenMaxJpegBytes, a);
+  if (!record) {
+    err = uiFail("internal", kCaptureFailed);
+    return std::nullopt;
+  }
+  const rj::Value& data = (*record)["data"];
+  const double width = (*record)["width"].GetDouble();
+  Rect bounds = windowServer().cgDisplayBounds(display);
+
+  auto snapshot = std::make_shared<Snapshot>();
+  snapshot->sid = snapshotId(fnv1aAdd(kFnvOffsetBasis, std::string_view(data.GetString(), data.GetStringLength())));
+  snapshot->display = display;
+  snapshot->origin = {bounds.x, bounds.y};
+  snapshot->scale = width / std::max(bounds.width, 1.0);
+  snapshot->created = clocks().absoluteTime();
+  snapshotPut(snapshot);
+
+  rj::Value displayRecord(rj::kObjectType);
+  displayRecord.AddMember("id", display, a);
+  displayRecord.AddMember("frame", frameArray(bounds, a), a);
+  result.AddMember("snapshot", rj::Value(snapshot->sid.c_str(), a), a);
+  result.AddMember("display", displayRecord, a);
+  result.AddMember("scale", snapshot->scale, a);
+  result.AddMember("image", *record, a);
+  return result;
+}
+
+}  // namespace orvel
