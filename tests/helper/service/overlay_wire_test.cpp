@@ -145,6 +145,22 @@ TEST(OverlayWire, HoldWithoutAnAppShowsTheUsingText) {
   EXPECT_GT(widths[1], widths[0] + 150) << "the bar grows with the text it shows";
 }
 
+TEST(OverlayWire, AScreenTakenWhileTheBarShowsDoesNotContainIt) {
+  OverlayServe serve;
+  // The screen's snapshot id is a hash of what it shows: the same id means the same picture.
+  auto before = serve.request(R"({"id":1,"cmd":"screen"})");
+  ASSERT_TRUE(before["ok"].GetBool()) << toJson(before);
+  serve.request(R"({"id":2,"cmd":"hold","args":{"app":"TextEdit","overlay":{}}})");
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false)) << "the bar never showed";
+  auto during = serve.request(R"({"id":3,"cmd":"screen"})");
+  ASSERT_TRUE(during["ok"].GetBool()) << toJson(during);
+  EXPECT_EQ(during["result"]["snapshot"], before["result"]["snapshot"]) << "the capture shows neither bar nor glow";
+  // A change the capture does see changes the id, so the comparison can fail.
+  control(serve.socket(), R"({"cmd":"set-window","number":2001,"set":{"bounds":[140,100,400,150]}})");
+  auto moved = serve.request(R"({"id":4,"cmd":"screen"})");
+  EXPECT_NE(moved["result"]["snapshot"], before["result"]["snapshot"]);
+}
+
 TEST(OverlayWire, ReleaseWithoutAHoldChangesNothing) {
   OverlayServe serve;
   auto reply = serve.request(R"({"id":3,"cmd":"release"})");
