@@ -14,17 +14,15 @@ using Layout = std::unique_ptr<PangoLayout, LayoutFree>;
 
 Layout makeLayout(cairo_t* cr, const std::string& text, Font font) {
   Layout layout(pango_cairo_create_layout(cr));
-  // Unhinted metrics: the bar is laid out in points and drawn at any scale.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
-  cairo_font_options_destroy(options);
+  // Glyph positions unrounded: the bar is laid out in points and drawn at any scale.
+  pango_context_set_round_glyph_positions(pango_layout_get_context(layout.get()), FALSE);
   pango_layout_context_changed(layout.get());
   PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
   pango_font_description_set_absolute_size(description, font.points * PANGO_SCALE);
+  // DejaVu Sans comes in book and bold only, which is what fontconfig would pick for medium and
+  // semibold; asking for those faces directly spares it a synthesised near match.
   pango_font_description_set_weight(description,
-                                    font.weight == FontWeight::Semibold ? PANGO_WEIGHT_SEMIBOLD : PANGO_WEIGHT_MEDIUM);
+                                    font.weight == FontWeight::Semibold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_layout_set_font_description(layout.get(), description);
   pango_font_description_free(description);
   // Pango wants valid UTF-8; a request's text may not be, and then shows replacement marks.

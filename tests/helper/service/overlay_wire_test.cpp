@@ -15,13 +15,14 @@
 namespace orvel::test {
 namespace {
 
-// One display at one pixel per point, with a menu bar: the bar's top lies at 37 + 10 = 47. The
-// window stays clear of the top strip, so the bar shows over the desktop colour.
+// One small display at one pixel per point (every view is drawn whole, and slowly under the
+// sanitizers), with a menu bar: the bar's top lies at 37 + 10 = 47. The window stays clear of the
+// top strip, so the bar shows over the desktop colour.
 constexpr const char* kScene = R"({
-  "displays": [{"id": 1, "bounds": [0, 0, 1512, 982], "pixelWidth": 1512, "main": true,
-                "visible": [0, 37, 1512, 870]}],
+  "displays": [{"id": 1, "bounds": [0, 0, 600, 320], "pixelWidth": 600, "main": true,
+                "visible": [0, 37, 600, 283]}],
   "apps": [{"pid": 410, "name": "TextEdit", "bundleId": "com.apple.TextEdit", "active": true}],
-  "windows": [{"number": 2001, "owner": 410, "bounds": [120, 200, 800, 600], "title": "Notes"}]
+  "windows": [{"number": 2001, "owner": 410, "bounds": [120, 100, 400, 150], "title": "Notes"}]
 })";
 
 struct Rgba {
@@ -44,6 +45,7 @@ class Picture {
     return p;
   }
   Rgba at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= static_cast<int>(width) || y >= static_cast<int>(height)) return Rgba{};
     const png_byte* q = &pixels[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
     return Rgba{q[0], q[1], q[2], q[3]};
   }
@@ -95,8 +97,8 @@ class OverlayServe {
 
 // Just inside the bar's top edge at the middle of the display (above the label's letters), and a
 // point of the left edge of the screen where the glow shows.
-constexpr int kBarX = 756, kBarY = 48;
-constexpr int kEdgeX = 0, kEdgeY = 500;
+constexpr int kBarX = 300, kBarY = 48;
+constexpr int kEdgeX = 0, kEdgeY = 160;
 
 TEST(OverlayWire, HoldShowsTheBarToTheUserButNotToCapturesAndReleaseHidesIt) {
   OverlayServe serve;
@@ -143,6 +145,22 @@ TEST(OverlayWire, HoldWithoutAnAppShowsTheUsingText) {
   EXPECT_GT(widths[1], widths[0] + 150) << "the bar grows with the text it shows";
 }
 
+TEST(OverlayWire, AScreenTakenWhileTheBarShowsDoesNotContainIt) {
+  OverlayServe serve;
+  // The screen's snapshot id is a hash of what it shows: the same id means the same picture.
+  auto before = serve.request(R"({"id":1,"cmd":"screen"})");
+  ASSERT_TRUE(before["ok"].GetBool()) << toJson(before);
+  serve.request(R"({"id":2,"cmd":"hold","args":{"app":"TextEdit","overlay":{}}})");
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false)) << "the bar never showed";
+  auto during = serve.request(R"({"id":3,"cmd":"screen"})");
+  ASSERT_TRUE(during["ok"].GetBool()) << toJson(during);
+  EXPECT_EQ(during["result"]["snapshot"], before["result"]["snapshot"]) << "the capture shows neither bar nor glow";
+  // A change the capture does see changes the id, so the comparison can fail.
+  control(serve.socket(), R"({"cmd":"set-window","number":2001,"set":{"bounds":[140,100,400,150]}})");
+  auto moved = serve.request(R"({"id":4,"cmd":"screen"})");
+  EXPECT_NE(moved["result"]["snapshot"], before["result"]["snapshot"]);
+}
+
 TEST(OverlayWire, ReleaseWithoutAHoldChangesNothing) {
   OverlayServe serve;
   auto reply = serve.request(R"({"id":3,"cmd":"release"})");
@@ -175,8 +193,8 @@ TEST(OverlayWire, UserClicksElsewhereWriteNothing) {
   OverlayServe serve;
   serve.request(R"({"id":1,"cmd":"hold","args":{"overlay":{}}})");
   ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false));
-  EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":300,"y":400})"), R"({"ok":true,"window":2001})");
-  EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":300,"y":100,"phase":"press"})"),
+  EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":300,"y":170})"), R"({"ok":true,"window":2001})");
+  EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":50,"y":270,"phase":"press"})"),
             R"({"ok":true,"window":0})");
   EXPECT_EQ(control(serve.socket(), R"({"cmd":"user-click","x":1,"phase":"press"})"),
             R"({"ok":false,"error":"\"x\" and \"y\" must be numbers"})");
