@@ -128,6 +128,7 @@ TEST(PostClick, ClickStatesAndTheRhythmOfEachClick) {
       {0, 3, {ld, lu, ld, lu, ld, lu}},
       {1, 1, {rd, ru}},
   };
+  useScene("{}");  // the job reads the installed desktop's clock
   RunningJob job;
   for (const Case& c : cases) {
     auto& sim = useScene("{}");
@@ -192,6 +193,7 @@ TEST(PostScroll, DirectionsAndAmounts) {
       {"up", 1, 1, 0, 1},   {"down", 2, -1, 0, 2},    {"left", 1, 0, 1, 1},
       {"right", 3, 0, -1, 3}, {"sideways", 1, -1, 0, 1}, {"up", 0, 1, 0, 1}, {"up", -5, 1, 0, 1},
   };
+  useScene("{}");  // the job reads the installed desktop's clock
   RunningJob job;
   for (const Case& c : cases) {
     auto& sim = useScene("{}");
