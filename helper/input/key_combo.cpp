@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "input/utf16.h"
+#include "platform/utf16.h"
 #include "platform/keyboard_layout.h"
 
 namespace orvel {

@@ -21,7 +21,7 @@
 #include "platform/accessibility.h"
 #include "platform/clocks.h"
 #include "platform/system_facts.h"
-#include "service/status.h"
+#include "apps/screen_lock.h"
 
 namespace orvel {
 namespace rj = rapidjson;

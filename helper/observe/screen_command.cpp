@@ -16,7 +16,7 @@
 #include "platform/clocks.h"
 #include "platform/system_facts.h"
 #include "platform/window_server.h"
-#include "service/status.h"
+#include "apps/screen_lock.h"
 
 namespace orvel {
 namespace rj = rapidjson;

@@ -1,20 +1,11 @@
 #include "service/status.h"
 
+#include "apps/screen_lock.h"
 #include "input/private_symbols.h"
 #include "platform/system_facts.h"
 
 namespace orvel {
 namespace rj = rapidjson;
-
-bool screenLocked() {
-  auto session = systemFacts().cgSessionCopyCurrentDictionary();
-  if (!session) return true;
-  auto locked = session->find("CGSSessionScreenIsLocked");
-  if (locked != session->end() && locked->second.truthy()) return true;
-  auto onConsole = session->find("kCGSSessionOnConsoleKey");
-  if (onConsole != session->end()) return !onConsole->second.truthy();
-  return false;
-}
 
 rj::Value skyProbeJson(rj::Document::AllocatorType& a) {
   SkyProbe probe = skyProbe();

@@ -1,6 +1,7 @@
 #include "platform/sim/posted_json.h"
 
 #include "platform/sim/json_text.h"
+#include "platform/utf16.h"
 
 namespace orvel::sim {
 namespace rj = rapidjson;
@@ -23,35 +24,6 @@ rj::Value pointArray(Point p, Allocator& a) {
   return out;
 }
 
-// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD, so the reply is always valid JSON text.
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void postedEventToJson(const PostedEvent& posted, rj::Value& out, Allocator& a) {
@@ -68,7 +40,7 @@ void postedEventToJson(const PostedEvent& posted, rj::Value& out, Allocator& a) 
   if (e.windowLocation) out.AddMember("windowLocation", pointArray(*e.windowLocation, a), a);
   out.AddMember("flags", e.flags, a);
   out.AddMember("keyCode", e.keyCode, a);
-  std::string text = utf8(e.unicode);
+  std::string text = toUtf8(e.unicode);
   out.AddMember("text", rj::Value(text.data(), static_cast<rj::SizeType>(text.size()), a), a);
   rj::Value scroll(rj::kArrayType);
   scroll.PushBack(e.scrollVertical, a).PushBack(e.scrollHorizontal, a);

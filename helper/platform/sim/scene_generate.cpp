@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kRowHeight = 20;
 
-struct RowSpec {
+struct TableShape {
   std::uint64_t rows = 0;
   std::uint64_t cells = 0;
   double delay = 0;
@@ -20,9 +20,9 @@ bool fail(const std::string& where, const std::string& what, std::string& error)
   return false;
 }
 
-bool readSpec(const rj::Value& spec, const std::string& where, RowSpec& out, std::string& error) {
-  if (!spec.IsObject()) return fail(where, "expected an object", error);
-  for (auto& m : spec.GetObject()) {
+bool readShape(const rj::Value& shape, const std::string& where, TableShape& out, std::string& error) {
+  if (!shape.IsObject()) return fail(where, "expected an object", error);
+  for (auto& m : shape.GetObject()) {
     std::string key(m.name.GetString(), m.name.GetStringLength());
     if (key == "rows" || key == "cells") {
       if (!m.value.IsUint64()) return fail(where + "." + key, "expected an integer >= 0", error);
@@ -54,10 +54,10 @@ std::optional<Rect> frameOf(const SimElement& element) {
 
 }  // namespace
 
-bool generateRows(const rj::Value& spec, const std::string& where, Desktop& desktop, SimApp& app,
+bool generateRows(const rj::Value& shape, const std::string& where, Desktop& desktop, SimApp& app,
                   std::uint64_t serial, std::string& error) {
-  RowSpec rows;
-  if (!readSpec(spec, where, rows, error)) return false;
+  TableShape rows;
+  if (!readShape(shape, where, rows, error)) return false;
   const std::string base = app.elements.at(serial).id;
   const std::optional<Rect> area = frameOf(app.elements.at(serial));
   auto add = [&](std::uint64_t parent, std::string id, const char* role, const std::optional<Rect>& frame) {

@@ -17,9 +17,9 @@ namespace orvel::sim {
 // The most elements one "generate" key may add, so that a typing slip cannot exhaust memory.
 inline constexpr std::uint64_t kMaxGeneratedElements = 2000000;
 
-// Appends the rows that `spec` (the value of "generate") describes to the children of element
-// `serial`. On a malformed spec returns false with `error` naming `where` and the fault.
-bool generateRows(const rapidjson::Value& spec, const std::string& where, Desktop& desktop, SimApp& app,
+// Appends the rows that `shape` (the value of "generate") describes to the children of element
+// `serial`. On a malformed shape returns false with `error` naming `where` and the fault.
+bool generateRows(const rapidjson::Value& shape, const std::string& where, Desktop& desktop, SimApp& app,
                   std::uint64_t serial, std::string& error);
 
 }  // namespace orvel::sim

@@ -361,11 +361,11 @@ bool loadTree(const rj::Value& json, const std::string& path, Desktop& desktop, 
   }
   // After every declared element, so that generated ids never take a name the scene gives.
   for (const Declared& d : declared) {
-    auto spec = d.json->FindMember("generate");
-    if (spec == d.json->MemberEnd()) continue;
+    auto shape = d.json->FindMember("generate");
+    if (shape == d.json->MemberEnd()) continue;
     std::string where = places.path(d.place);
     where = where.empty() ? "generate" : where + ".generate";
-    if (!generateRows(spec->value, where, desktop, app, d.serial, error)) return false;
+    if (!generateRows(shape->value, where, desktop, app, d.serial, error)) return false;
   }
   return true;
 }

@@ -1,6 +1,6 @@
 #include "platform/sim/sim_input_control.h"
 
-#include "input/utf16.h"
+#include "platform/utf16.h"
 #include "platform/sim/json_text.h"
 
 namespace orvel::sim {

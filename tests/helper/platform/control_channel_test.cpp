@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/screen_lock.h"
 #include "platform/sim/backend.h"
 #include "platform/sim/json_text.h"
 #include "platform/sim/scene_loader.h"
 #include "platform/sim/value_json.h"
-#include "service/status.h"
 #include "support/json.h"
 #include "support/sim_fixture.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/screen_lock.h"
 #include "support/sim_fixture.h"
 
 namespace orvel::test {

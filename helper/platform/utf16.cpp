@@ -1,4 +1,4 @@
-#include "input/utf16.h"
+#include "platform/utf16.h"
 
 namespace orvel {
 
