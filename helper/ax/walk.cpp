@@ -105,8 +105,7 @@ void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
 
   std::size_t recordIndex = walk.nodes.size();
   std::size_t elementCount = walk.elements.size();
-  Value listed = addNode(element, depth, values, walk);
-  const ValueList* direct = listed.asList();
+  const ValueList* direct = addNode(element, depth, values, walk);
   ValueList extra;
   if (direct) {
     appendNonEmptyList(values[13], extra);
