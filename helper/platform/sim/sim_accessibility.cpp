@@ -48,9 +48,24 @@ const std::vector<std::uint64_t>& childrenOf(const SimApp& app, std::uint64_t se
   return e ? e->children : kNone;
 }
 
+// The element's own value for the attribute, or null. Elements hold a handful of attributes: a
+// pass that compares lengths first settles most entries with one integer compare, where the
+// ordered lookup compares every entry on its path byte by byte.
+const Value* ownValue(const ValueDict& attrs, std::string_view name) {
+  constexpr std::size_t kScanLimit = 12;
+  if (attrs.size() > kScanLimit) {
+    auto it = attrs.find(name);
+    return it == attrs.end() ? nullptr : &it->second;
+  }
+  for (const auto& [key, value] : attrs) {
+    if (key.size() == name.size() && key == name) return &value;
+  }
+  return nullptr;
+}
+
 bool markedFocused(const SimElement& e) {
-  auto focused = e.attrs.find("AXFocused");
-  return focused != e.attrs.end() && focused->second.truthy();
+  const Value* focused = ownValue(e.attrs, "AXFocused");
+  return focused && focused->truthy();
 }
 
 // Whether following parents from the element reaches the application element through elements
@@ -213,10 +228,9 @@ std::optional<Rect> SimPlatform::frameOf(const SimElement& element) {
 AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name,
                                    Value& out) {
   pid_t pid = app.info.pid;
-  auto explicitValue = element.attrs.find(name);
-  if (explicitValue != element.attrs.end()) {
-    if (explicitValue->second.isNull()) return kAXErrorNoValue;
-    out = explicitValue->second;
+  if (const Value* own = ownValue(element.attrs, name)) {
+    if (own->isNull()) return kAXErrorNoValue;
+    out = *own;
     return kAXErrorSuccess;
   }
   bool isApp = serial == app.root;
