@@ -1,5 +1,6 @@
 // The accessibility interface of the simulated desktop.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -227,12 +228,17 @@ std::optional<Rect> SimPlatform::frameOf(const SimElement& element) {
 
 AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name,
                                    Value& out) {
-  pid_t pid = app.info.pid;
   if (const Value* own = ownValue(element.attrs, name)) {
     if (own->isNull()) return kAXErrorNoValue;
     out = *own;
     return kAXErrorSuccess;
   }
+  return readComputed(app, element, serial, name, out);
+}
+
+AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name,
+                                  Value& out) {
+  pid_t pid = app.info.pid;
   bool isApp = serial == app.root;
   auto windowsOfApp = [&] {
     std::vector<std::uint64_t> windows;
@@ -358,9 +364,33 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   out.clear();
   out.reserve(attributes.size());
   std::uint64_t serial = simHandle(ref)->serial();
+  // The element's own values gathered once into a flat list, so that the many names of one read
+  // are looked up without going down the ordered map for each.
+  constexpr std::size_t kFlatLimit = 16;
+  std::array<const ValueDict::value_type*, kFlatLimit> own{};
+  std::size_t ownCount = 0;
+  if (element->attrs.size() <= kFlatLimit) {
+    for (const auto& entry : element->attrs) own[ownCount++] = &entry;
+  }
   for (const auto& name : attributes) {
     Value v;
-    AXError e = readAttribute(*app, *element, serial, name, v);
+    AXError e;
+    if (element->attrs.size() > kFlatLimit) {
+      e = readAttribute(*app, *element, serial, name, v);
+    } else {
+      const Value* mine = nullptr;
+      for (std::size_t i = 0; i < ownCount && !mine; ++i) {
+        if (own[i]->first.size() == name.size() && own[i]->first == name) mine = &own[i]->second;
+      }
+      if (!mine) {
+        e = readComputed(*app, *element, serial, name, v);
+      } else if (mine->isNull()) {
+        e = kAXErrorNoValue;
+      } else {
+        v = *mine;
+        e = kAXErrorSuccess;
+      }
+    }
     out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
   }
   return kAXErrorSuccess;
