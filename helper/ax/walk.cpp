@@ -1,5 +1,6 @@
 #include "ax/walk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -72,6 +73,13 @@ void newNodeWalk(NodeWalk& walk, const rapidjson::Value& args, pid_t pid, std::u
   walk.scale = scale;
   walk.maxElements = limitArgument(args, "maxElements", kWalkDefaultMaxElements);
   walk.maxNodes = limitArgument(args, "maxNodes", kWalkDefaultMaxNodes);
+  // Room for every record the walk may read (up to the default limit): growing the vectors moved
+  // every record read so far, and rehashing the visited set touched every entry again. Pages of
+  // room a small window leaves unused are never touched.
+  const auto room = static_cast<std::size_t>(std::min(walk.maxNodes, kWalkDefaultMaxNodes));
+  walk.nodes.reserve(room);
+  walk.labels.reserve(room);
+  walk.seen.reserve(room);
   // The monotonic clock: setting the wall clock neither cuts a walk short nor lengthens it.
   walk.deadline = clocks().mediaTime() + limitArgument(args, "maxSeconds", kWalkDefaultSeconds);
   char seed[32];
@@ -105,8 +113,7 @@ void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
 
   std::size_t recordIndex = walk.nodes.size();
   std::size_t elementCount = walk.elements.size();
-  Value listed = addNode(element, depth, values, walk);
-  const ValueList* direct = listed.asList();
+  const ValueList* direct = addNode(element, depth, values, walk);
   ValueList extra;
   if (direct) {
     appendNonEmptyList(values[13], extra);

@@ -112,8 +112,9 @@ void walkMenus(const ElementRef& app, NodeWalk& walk);
 // Reads one element without its children.
 void addShallow(const ElementRef& element, std::int32_t depth, NodeWalk& walk);
 // Reads one element into the state from its 15 values (kWalkAttributes order). Returns its
-// "AXChildren" list, or null for a secure element or when that slot is not a list.
-Value addNode(const ElementRef& element, std::int32_t depth, const std::vector<Value>& values, NodeWalk& walk);
+// "AXChildren" list (pointing into `values`), or null for a secure element or when that slot is
+// not a list.
+const ValueList* addNode(const ElementRef& element, std::int32_t depth, const std::vector<Value>& values, NodeWalk& walk);
 // True when the walk must stop; records why in `cut` or `interrupted` the first time.
 bool walkStops(NodeWalk& walk);
 

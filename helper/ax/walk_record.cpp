@@ -109,7 +109,7 @@ void foldFingerprint(const ElementRecord& record, const std::optional<std::strin
 
 }  // namespace
 
-Value addNode(const ElementRef& element, std::int32_t depth, const std::vector<Value>& values, NodeWalk& walk) {
+const ValueList* addNode(const ElementRef& element, std::int32_t depth, const std::vector<Value>& values, NodeWalk& walk) {
   ElementRecord record;
   record.depth = depth;
   record.role = axString(values[kRole]).value_or("AXUnknown");
@@ -164,8 +164,7 @@ Value addNode(const ElementRef& element, std::int32_t depth, const std::vector<V
   foldFingerprint(record, title, value, walk);
   walk.nodes.push_back(std::move(record));
 
-  if (secure || !values[kChildren].asList()) return Value();
-  return values[kChildren];
+  return secure ? nullptr : values[kChildren].asList();
 }
 
 }  // namespace orvel

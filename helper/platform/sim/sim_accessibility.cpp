@@ -1,5 +1,6 @@
 // The accessibility interface of the simulated desktop.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -46,6 +47,118 @@ const std::vector<std::uint64_t>& childrenOf(const SimApp& app, std::uint64_t se
   static const std::vector<std::uint64_t> kNone;
   const SimElement* e = elementOf(app, serial);
   return e ? e->children : kNone;
+}
+
+// The element's own value for the attribute, or null. Elements hold a handful of attributes: a
+// pass that compares lengths first settles most entries with one integer compare, where the
+// ordered lookup compares every entry on its path byte by byte.
+const Value* ownValue(const ValueDict& attrs, std::string_view name) {
+  constexpr std::size_t kScanLimit = 12;
+  if (attrs.size() > kScanLimit) {
+    auto it = attrs.find(name);
+    return it == attrs.end() ? nullptr : &it->second;
+  }
+  for (const auto& [key, value] : attrs) {
+    if (key.size() == name.size() && key == name) return &value;
+  }
+  return nullptr;
+}
+
+bool markedFocused(const SimElement& e) {
+  const Value* focused = ownValue(e.attrs, "AXFocused");
+  return focused && focused->truthy();
+}
+
+// Whether following parents from the element reaches the application element through elements
+// that list it among their children, i.e. whether a walk of the tree from the root meets it.
+bool inTree(const SimApp& app, std::uint64_t serial) {
+  for (std::size_t steps = 0; steps <= app.elements.size(); ++steps) {
+    if (serial == app.root) return true;
+    const SimElement* e = elementOf(app, serial);
+    const SimElement* parent = e && e->parent ? elementOf(app, e->parent) : nullptr;
+    if (!parent || std::find(parent->children.begin(), parent->children.end(), serial) == parent->children.end()) {
+      return false;
+    }
+    serial = e->parent;
+  }
+  return false;  // a cycle
+}
+
+// The element marked focused, first in tree order. Usually none or one element is marked: a pass
+// over the elements without ordering them settles those cases; only several candidates need the
+// ordered walk of the tree.
+AXError focusedElementOf(const SimApp& app, Value& out) {
+  std::uint64_t candidate = 0;
+  std::size_t candidates = 0;
+  for (const auto& [serial, e] : app.elements) {
+    if (serial == app.root || !markedFocused(e) || !inTree(app, serial)) continue;
+    candidate = serial;
+    if (++candidates > 1) break;
+  }
+  if (candidates == 0) return kAXErrorNoValue;
+  if (candidates > 1) {
+    candidate = 0;
+    std::vector<std::uint64_t> stack{app.root};
+    while (!stack.empty() && !candidate) {
+      std::uint64_t s = stack.back();
+      stack.pop_back();
+      const SimElement* e = elementOf(app, s);
+      if (!e) continue;
+      if (s != app.root && markedFocused(*e)) {
+        candidate = s;
+        break;
+      }
+      for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(*it);
+    }
+    if (!candidate) return kAXErrorNoValue;
+  }
+  out = Value::element(simElement(app.info.pid, candidate));
+  return kAXErrorSuccess;
+}
+
+// The attributes the desktop computes when an element has no value of its own. Those from
+// FirstOfApplication on are answered by the application element only.
+enum class Computed {
+  None,
+  Children,
+  Parent,
+  Position,
+  Size,
+  Window,
+  FirstOfApplication,
+  Windows = FirstOfApplication,
+  MenuBar,
+  FocusedWindow,
+  FocusedElement,
+  Frontmost,
+  Hidden,
+};
+
+// A walk reads about fifteen attributes of every element: the length decides first, so most names
+// are told apart by one integer compare and at most a few string compares.
+Computed computedAttribute(std::string_view name) {
+  switch (name.size()) {
+    case 6: return name == "AXSize" ? Computed::Size : Computed::None;
+    case 8:
+      if (name == "AXParent") return Computed::Parent;
+      if (name == "AXWindow") return Computed::Window;
+      if (name == "AXHidden") return Computed::Hidden;
+      return Computed::None;
+    case 9:
+      if (name == "AXWindows") return Computed::Windows;
+      if (name == "AXMenuBar") return Computed::MenuBar;
+      return Computed::None;
+    case 10:
+      if (name == "AXChildren") return Computed::Children;
+      if (name == "AXPosition") return Computed::Position;
+      return Computed::None;
+    case 12: return name == "AXMainWindow" ? Computed::FocusedWindow : Computed::None;
+    case 11: return name == "AXFrontmost" ? Computed::Frontmost : Computed::None;
+    case 15: return name == "AXFocusedWindow" ? Computed::FocusedWindow : Computed::None;
+    case 18: return name == "AXFocusedUIElement" ? Computed::FocusedElement : Computed::None;
+    case 19: return name == "AXTopLevelUIElement" ? Computed::Window : Computed::None;
+    default: return Computed::None;
+  }
 }
 }  // namespace
 
@@ -115,13 +228,17 @@ std::optional<Rect> SimPlatform::frameOf(const SimElement& element) {
 
 AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name,
                                    Value& out) {
-  pid_t pid = app.info.pid;
-  auto explicitValue = element.attrs.find(name);
-  if (explicitValue != element.attrs.end()) {
-    if (explicitValue->second.isNull()) return kAXErrorNoValue;
-    out = explicitValue->second;
+  if (const Value* own = ownValue(element.attrs, name)) {
+    if (own->isNull()) return kAXErrorNoValue;
+    out = *own;
     return kAXErrorSuccess;
   }
+  return readComputed(app, element, serial, name, out);
+}
+
+AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name,
+                                  Value& out) {
+  pid_t pid = app.info.pid;
   bool isApp = serial == app.root;
   auto windowsOfApp = [&] {
     std::vector<std::uint64_t> windows;
@@ -130,78 +247,63 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
     }
     return windows;
   };
-  if (name == "AXChildren") {
-    out = Value::list(refs(pid, listedChildren(app, serial, element)));
-    return kAXErrorSuccess;
-  }
-  if (name == "AXParent") {
-    if (!element.parent) return kAXErrorNoValue;
-    out = Value::element(simElement(pid, element.parent));
-    return kAXErrorSuccess;
-  }
-  if (name == "AXPosition" || name == "AXSize") {
-    auto frame = frameOf(element);
-    if (!frame) return kAXErrorNoValue;
-    out = name == "AXPosition" ? Value::point({frame->x, frame->y}) : Value::size({frame->width, frame->height});
-    return kAXErrorSuccess;
-  }
-  if (name == "AXWindow" || name == "AXTopLevelUIElement") {
-    std::uint64_t s = serial;
-    for (const SimElement* e = &element; e; s = e->parent, e = s ? elementOf(app, s) : nullptr) {
-      if (hasRole(e, "AXWindow")) {
-        out = Value::element(simElement(pid, s));
-        return kAXErrorSuccess;
-      }
-    }
-    return kAXErrorNoValue;
-  }
-  if (isApp && name == "AXWindows") {
-    out = Value::list(refs(pid, windowsOfApp()));
-    return kAXErrorSuccess;
-  }
-  if (isApp && name == "AXMenuBar") {
-    for (auto child : element.children) {
-      if (hasRole(elementOf(app, child), "AXMenuBar")) {
-        out = Value::element(simElement(pid, child));
-        return kAXErrorSuccess;
-      }
-    }
-    return kAXErrorNoValue;
-  }
-  if (isApp && (name == "AXFocusedWindow" || name == "AXMainWindow")) {
-    for (auto w : windowsOfApp()) {
-      const ValueDict& attrs = elementOf(app, w)->attrs;  // windowsOfApp lists only elements that exist
-      auto minimized = attrs.find("AXMinimized");
-      if (minimized != attrs.end() && minimized->second.truthy()) continue;
-      out = Value::element(simElement(pid, w));
+  Computed computed = computedAttribute(name);
+  if (!isApp && computed >= Computed::FirstOfApplication) return kAXErrorAttributeUnsupported;
+  switch (computed) {
+    case Computed::Children:
+      out = Value::list(refs(pid, listedChildren(app, serial, element)));
+      return kAXErrorSuccess;
+    case Computed::Parent:
+      if (!element.parent) return kAXErrorNoValue;
+      out = Value::element(simElement(pid, element.parent));
+      return kAXErrorSuccess;
+    case Computed::Position:
+    case Computed::Size: {
+      auto frame = frameOf(element);
+      if (!frame) return kAXErrorNoValue;
+      out = computed == Computed::Position ? Value::point({frame->x, frame->y})
+                                           : Value::size({frame->width, frame->height});
       return kAXErrorSuccess;
     }
-    return kAXErrorNoValue;
-  }
-  if (isApp && name == "AXFocusedUIElement") {
-    // The element marked focused, first in tree order.
-    std::vector<std::uint64_t> stack{app.root};
-    while (!stack.empty()) {
-      std::uint64_t s = stack.back();
-      stack.pop_back();
-      const SimElement* e = elementOf(app, s);
-      if (!e) continue;
-      auto focused = e->attrs.find("AXFocused");
-      if (s != app.root && focused != e->attrs.end() && focused->second.truthy()) {
-        out = Value::element(simElement(pid, s));
+    case Computed::Window: {
+      std::uint64_t s = serial;
+      for (const SimElement* e = &element; e; s = e->parent, e = s ? elementOf(app, s) : nullptr) {
+        if (hasRole(e, "AXWindow")) {
+          out = Value::element(simElement(pid, s));
+          return kAXErrorSuccess;
+        }
+      }
+      return kAXErrorNoValue;
+    }
+    case Computed::Windows:
+      out = Value::list(refs(pid, windowsOfApp()));
+      return kAXErrorSuccess;
+    case Computed::MenuBar:
+      for (auto child : element.children) {
+        if (hasRole(elementOf(app, child), "AXMenuBar")) {
+          out = Value::element(simElement(pid, child));
+          return kAXErrorSuccess;
+        }
+      }
+      return kAXErrorNoValue;
+    case Computed::FocusedWindow:
+      for (auto w : windowsOfApp()) {
+        const ValueDict& attrs = elementOf(app, w)->attrs;  // windowsOfApp lists only elements that exist
+        auto minimized = attrs.find("AXMinimized");
+        if (minimized != attrs.end() && minimized->second.truthy()) continue;
+        out = Value::element(simElement(pid, w));
         return kAXErrorSuccess;
       }
-      for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(*it);
-    }
-    return kAXErrorNoValue;
-  }
-  if (isApp && name == "AXFrontmost") {
-    out = Value::boolean(app.info.active);
-    return kAXErrorSuccess;
-  }
-  if (isApp && name == "AXHidden") {
-    out = Value::boolean(app.info.hidden);
-    return kAXErrorSuccess;
+      return kAXErrorNoValue;
+    case Computed::FocusedElement:
+      return focusedElementOf(app, out);
+    case Computed::Frontmost:
+      out = Value::boolean(app.info.active);
+      return kAXErrorSuccess;
+    case Computed::Hidden:
+      out = Value::boolean(app.info.hidden);
+      return kAXErrorSuccess;
+    case Computed::None: break;
   }
   return kAXErrorAttributeUnsupported;
 }
@@ -262,9 +364,33 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   out.clear();
   out.reserve(attributes.size());
   std::uint64_t serial = simHandle(ref)->serial();
+  // The element's own values gathered once into a flat list, so that the many names of one read
+  // are looked up without going down the ordered map for each.
+  constexpr std::size_t kFlatLimit = 16;
+  std::array<const ValueDict::value_type*, kFlatLimit> own{};
+  std::size_t ownCount = 0;
+  if (element->attrs.size() <= kFlatLimit) {
+    for (const auto& entry : element->attrs) own[ownCount++] = &entry;
+  }
   for (const auto& name : attributes) {
     Value v;
-    AXError e = readAttribute(*app, *element, serial, name, v);
+    AXError e;
+    if (element->attrs.size() > kFlatLimit) {
+      e = readAttribute(*app, *element, serial, name, v);
+    } else {
+      const Value* mine = nullptr;
+      for (std::size_t i = 0; i < ownCount && !mine; ++i) {
+        if (own[i]->first.size() == name.size() && own[i]->first == name) mine = &own[i]->second;
+      }
+      if (!mine) {
+        e = readComputed(*app, *element, serial, name, v);
+      } else if (mine->isNull()) {
+        e = kAXErrorNoValue;
+      } else {
+        v = *mine;
+        e = kAXErrorSuccess;
+      }
+    }
     out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
   }
   return kAXErrorSuccess;

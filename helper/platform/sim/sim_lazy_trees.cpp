@@ -110,6 +110,8 @@ std::vector<std::uint64_t> SimPlatform::listedChildren(SimApp& app, std::uint64_
     }
     if (now < *lazy.treeAt) return {};
   }
+  // Without a bundle there is no web engine: skip looking at every child's role.
+  if (!app.info.bundlePath) return element.children;
   auto pendingWebArea = [&](std::uint64_t child) {
     const SimElement* c = elementIn(app, child);
     return c && roleIs(*c, "AXWebArea") && !lazy.webShown.count(child);

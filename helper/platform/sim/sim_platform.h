@@ -242,6 +242,8 @@ class SimPlatform final : public Platform {
   // finds it again afterwards; -25204 when the delay reaches the messaging timeout.
   AXError answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element, std::unique_lock<std::mutex>& lock);
   AXError readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
+  // The answer for an attribute the element holds no value of its own for.
+  AXError readComputed(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
   std::optional<Rect> frameOf(const SimElement& element);
   std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
   // Applications that build their tree or web content when asked (sim_lazy_trees.cpp); the lock

@@ -1,8 +1,10 @@
 // The simulated accessibility interface answers as the system does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "platform/accessibility.h"
 #include "platform/system_facts.h"
@@ -148,6 +150,59 @@ TEST(SimAccessibility, ReadingNeverBringsBackAnElementThatIsGone) {
     read.run();
     EXPECT_FALSE(sim.withDesktop([serial](sim::Desktop& d) { return d.app(10)->elements.count(serial) > 0; }))
         << read.name;
+  }
+}
+
+TEST(SimAccessibility, TheFocusedElementIsTheFirstMarkedOneInTreeOrder) {
+  // Window "A" holds a group with fields "A1" (and "A2" inside a second group); window "B" holds "B1".
+  // Each case marks some of them focused; "detach" takes that element out of its parent's children
+  // while it stays in the desktop's table, so a walk of the tree no longer meets it.
+  struct Case {
+    const char* name;
+    std::vector<const char*> marked;
+    const char* detach;
+    const char* expected;  // title of the answer, or null for no value
+  };
+  const Case cases[] = {
+      {"none marked", {}, nullptr, nullptr},
+      {"one deep element", {"A2"}, nullptr, "A2"},
+      {"earlier and shallower wins", {"B1", "A1"}, nullptr, "A1"},
+      {"earlier and deeper wins", {"B", "A2"}, nullptr, "A2"},
+      {"a window before its children", {"A2", "A"}, nullptr, "A"},
+      {"a marked element out of the tree is skipped", {"A2", "B1"}, "A2", "B1"},
+      {"the only marked element out of the tree", {"A1"}, "A1", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto& sim = useScene(R"({
+      "apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+        {"id": "A", "role": "AXWindow", "title": "A", "children": [
+          {"role": "AXGroup", "children": [
+            {"id": "A1", "role": "AXTextField", "title": "A1"},
+            {"role": "AXGroup", "children": [{"id": "A2", "role": "AXTextField", "title": "A2"}]}]}]},
+        {"id": "B", "role": "AXWindow", "title": "B", "children": [
+          {"id": "B1", "role": "AXTextField", "title": "B1"}]}]}}]})");
+    sim.withDesktop([&c](sim::Desktop& d) {
+      auto& app = *d.app(10);
+      for (const char* id : c.marked) app.elements[app.ids[id]].attrs["AXFocused"] = Value::boolean(true);
+      if (c.detach) {
+        auto s = app.ids[c.detach];
+        auto& siblings = app.elements[app.elements[s].parent].children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), s));
+      }
+      return 0;
+    });
+    Value focused;
+    AXError error = accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXFocusedUIElement",
+                                                         focused);
+    if (!c.expected) {
+      EXPECT_EQ(error, kAXErrorNoValue) << c.name;
+      continue;
+    }
+    ASSERT_EQ(error, kAXErrorSuccess) << c.name;
+    Value title;
+    accessibility().axCopyAttributeValue(*focused.asElement(), "AXTitle", title);
+    ASSERT_TRUE(title.asString()) << c.name;
+    EXPECT_EQ(*title.asString(), c.expected) << c.name;
   }
 }
 
