@@ -36,15 +36,13 @@ std::int32_t limitArgument(const rapidjson::Value& args, const char* key, std::i
   return static_cast<std::int32_t>(d);
 }
 
-bool readElement(const ElementRef& element, std::vector<Value>& values) {
+// The element's 15 values into the buffer of its depth; null when they cannot be read.
+const std::vector<Value>* readElement(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
+  std::vector<Value>& values = walk.reads[static_cast<std::size_t>(depth)];
   const auto& attributes = walkAttributes();
-  return accessibility().axCopyMultipleAttributeValues(element, attributes, values) == kAXErrorSuccess &&
-         values.size() == attributes.size();
-}
-
-void appendNonEmptyList(const Value& slot, ValueList& children) {
-  const ValueList* list = slot.asList();
-  if (list && !list->empty()) children.insert(children.end(), list->begin(), list->end());
+  bool read = accessibility().axCopyMultipleAttributeValues(element, attributes, values) == kAXErrorSuccess &&
+              values.size() == attributes.size();
+  return read ? &values : nullptr;
 }
 
 }  // namespace
@@ -80,6 +78,7 @@ void newNodeWalk(NodeWalk& walk, const rapidjson::Value& args, pid_t pid, std::u
   walk.nodes.reserve(room);
   walk.labels.reserve(room);
   walk.seen.reserve(room);
+  walk.reads.resize(kWalkMaxDepth + 1);
   // The monotonic clock: setting the wall clock neither cuts a walk short nor lengthens it.
   walk.deadline = clocks().mediaTime() + limitArgument(args, "maxSeconds", kWalkDefaultSeconds);
   char seed[32];
@@ -108,24 +107,20 @@ bool walkStops(NodeWalk& walk) {
 void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
   if (depth > kWalkMaxDepth || walk.seen.count(element) || walkStops(walk)) return;
   walk.seen.insert(element);
-  std::vector<Value> values;
-  if (!readElement(element, values)) return;
+  const std::vector<Value>* values = readElement(element, depth, walk);
+  if (!values) return;
 
   std::size_t recordIndex = walk.nodes.size();
   std::size_t elementCount = walk.elements.size();
-  const ValueList* direct = addNode(element, depth, values, walk);
-  ValueList extra;
-  if (direct) {
-    appendNonEmptyList(values[13], extra);
-    appendNonEmptyList(values[14], extra);
-  }
+  const ValueList* direct = addNode(element, depth, *values, walk);
+  const ValueList* contents = direct ? (*values)[13].asList() : nullptr;
+  const ValueList* visible = direct ? (*values)[14].asList() : nullptr;
 
-  std::optional<std::string> role = axString(values[0]);
-  std::optional<std::string> outerRole = std::move(walk.parentRole);
-  walk.parentRole = role;
-  bool toolbar = role == kAXToolbarRole;
+  const std::string* outerRole = walk.parentRole;
+  walk.parentRole = (*values)[0].asString();
+  bool toolbar = walk.parentRole && *walk.parentRole == kAXToolbarRole;
   if (toolbar) ++walk.toolbarDepth;
-  for (const ValueList* children : {direct, static_cast<const ValueList*>(&extra)}) {
+  for (const ValueList* children : {direct, contents, visible}) {
     if (!children) continue;
     for (const Value& child : *children) {
       if (walk.cut || walk.interrupted) break;
@@ -133,7 +128,7 @@ void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
     }
   }
   if (toolbar) --walk.toolbarDepth;
-  walk.parentRole = std::move(outerRole);
+  walk.parentRole = outerRole;
 
   if (walk.elements.size() > elementCount && walk.nodes[recordIndex].role == kAXRowRole) {
     labelWalkedRow(walk, recordIndex, elementCount);
@@ -143,8 +138,7 @@ void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
 void addShallow(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
   if (walk.seen.count(element) || walkStops(walk)) return;
   walk.seen.insert(element);
-  std::vector<Value> values;
-  if (readElement(element, values)) addNode(element, depth, values, walk);
+  if (const std::vector<Value>* values = readElement(element, depth, walk)) addNode(element, depth, *values, walk);
 }
 
 void walkMenus(const ElementRef& app, NodeWalk& walk) {

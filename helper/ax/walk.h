@@ -68,8 +68,17 @@ struct ElementRecord {
   bool operator==(const ElementRecord&) const = default;
 };
 
-// The label and description of one record, used only to name rows without a name of their own.
-using LabelPair = std::pair<std::string, std::string>;
+// Where a record's row-label texts are found in the record itself, kept instead of copies of them:
+// the label is its name or its value, the description its "desc" unless that is a placeholder.
+struct LabelSource {
+  enum class Label : std::uint8_t { None, Name, Value };
+  Label label = Label::None;
+  bool description = false;
+};
+
+// The label and description of one record, used only to name rows without a name of their own;
+// empty where there is none. They point into the walk's records.
+using LabelPair = std::pair<std::string_view, std::string_view>;
 
 // The state of one walk: made by newNodeWalk, filled by walkNodes, walkMenus, addShallow and
 // addNode, then read by the caller.
@@ -85,8 +94,11 @@ struct NodeWalk {
   std::vector<std::string> roles;    // per numbered element
   std::vector<std::string> names;    // per numbered element: identity name or row label
   std::vector<std::string> descs;    // per numbered element: description cut to 200, or empty
-  std::vector<LabelPair> labels;     // per record (same index as `nodes`)
+  std::vector<LabelSource> labels;   // per record (same index as `nodes`)
   std::unordered_set<ElementRef, ElementRefHash> seen;  // by platform equality
+  // One buffer of attribute values per depth, reused from element to element: an element's values
+  // (its children list among them) stay put while its subtree is walked one level further down.
+  std::vector<std::vector<Value>> reads;
 
   std::optional<std::string> url;    // first page address seen
   bool onOwnSite = false;
@@ -96,7 +108,7 @@ struct NodeWalk {
   std::optional<std::string> interrupted;  // "cancelled" or "timeout"
   std::uint64_t chars = 0;
   std::uint64_t walkHash = 0;
-  std::optional<std::string> parentRole;
+  const std::string* parentRole = nullptr;  // role of the element whose children are being walked
 };
 
 // Starts a walk: limits from the request's "maxElements", "maxNodes" and "maxSeconds" (each used
@@ -115,6 +127,8 @@ void addShallow(const ElementRef& element, std::int32_t depth, NodeWalk& walk);
 // "AXChildren" list (pointing into `values`), or null for a secure element or when that slot is
 // not a list.
 const ValueList* addNode(const ElementRef& element, std::int32_t depth, const std::vector<Value>& values, NodeWalk& walk);
+// The row-label texts of record `index`.
+LabelPair labelOf(const NodeWalk& walk, std::size_t index);
 // True when the walk must stop; records why in `cut` or `interrupted` the first time.
 bool walkStops(NodeWalk& walk);
 

@@ -1,4 +1,9 @@
 // Element records as JSON objects of a reply.
+//
+// The records are handed to a document as parse events rather than added member by member: the
+// document then makes every object exactly as large as its members, where adding members one by
+// one gives each object room for 16 (a look of 20000 elements would carry about 7 MB of unused
+// room), and nothing is moved as objects grow.
 #include <rapidjson/document.h>
 
 #include "ax/walk.h"
@@ -8,46 +13,96 @@ namespace rj = rapidjson;
 
 namespace {
 
-rj::Value text(const std::string& s, rj::Document::AllocatorType& allocator) {
-  return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), allocator);
+// Keys are constants: the document keeps a reference to them instead of a copy.
+template <std::size_t N>
+void key(rj::Document& out, const char (&name)[N], rj::SizeType& members) {
+  out.Key(name, N - 1, false);
+  ++members;
+}
+
+void text(rj::Document& out, const std::string& s) { out.String(s.data(), static_cast<rj::SizeType>(s.size()), true); }
+
+void emitRecord(const ElementRecord& record, rj::Document& out) {
+  rj::SizeType members = 0;
+  out.StartObject();
+  key(out, "d", members);
+  out.Int(record.depth);
+  key(out, "role", members);
+  text(out, record.role);
+  if (record.subrole) {
+    key(out, "sub", members);
+    text(out, *record.subrole);
+  }
+  if (record.name) {
+    key(out, "name", members);
+    text(out, *record.name);
+  }
+  if (record.value) {
+    key(out, "value", members);
+    text(out, *record.value);
+  }
+  if (record.desc) {
+    key(out, "desc", members);
+    text(out, *record.desc);
+  }
+  if (record.focused) {
+    key(out, "focused", members);
+    out.Bool(true);
+  }
+  if (record.selected) {
+    key(out, "selected", members);
+    out.Bool(true);
+  }
+  if (record.disabled) {
+    key(out, "enabled", members);
+    out.Bool(false);
+  }
+  if (record.at) {
+    key(out, "at", members);
+    out.StartArray();
+    out.Int64(record.at->x);
+    out.Int64(record.at->y);
+    out.EndArray(2);
+  }
+  if (!record.actions.empty()) {
+    key(out, "actions", members);
+    out.StartArray();
+    for (const std::string& action : record.actions) text(out, action);
+    out.EndArray(static_cast<rj::SizeType>(record.actions.size()));
+  }
+  if (record.n > 0) {
+    key(out, "n", members);
+    out.Int(record.n);
+  }
+  out.EndObject(members);
+}
+
+// Runs the generator into a document that allocates from `allocator`, and hands out its value.
+template <typename Generator>
+rj::Value populated(Generator generate, rj::Document::AllocatorType& allocator) {
+  rj::Document document(&allocator);
+  auto run = [&](rj::Document& out) {
+    generate(out);
+    return true;
+  };
+  document.Populate(run);
+  return rj::Value(std::move(static_cast<rj::Value&>(document)));
 }
 
 }  // namespace
 
 rj::Value recordJson(const ElementRecord& record, rj::Document::AllocatorType& allocator) {
-  rj::Value out(rj::kObjectType);
-  // Keys are constants: RapidJSON keeps a reference to them instead of a copy.
-  out.AddMember("d", record.depth, allocator);
-  out.AddMember("role", text(record.role, allocator), allocator);
-  if (record.subrole) out.AddMember("sub", text(*record.subrole, allocator), allocator);
-  if (record.name) out.AddMember("name", text(*record.name, allocator), allocator);
-  if (record.value) out.AddMember("value", text(*record.value, allocator), allocator);
-  if (record.desc) out.AddMember("desc", text(*record.desc, allocator), allocator);
-  if (record.focused) out.AddMember("focused", true, allocator);
-  if (record.selected) out.AddMember("selected", true, allocator);
-  if (record.disabled) out.AddMember("enabled", false, allocator);
-  if (record.at) {
-    rj::Value at(rj::kArrayType);
-    at.Reserve(2, allocator);
-    at.PushBack(static_cast<std::int64_t>(record.at->x), allocator);
-    at.PushBack(static_cast<std::int64_t>(record.at->y), allocator);
-    out.AddMember("at", at, allocator);
-  }
-  if (!record.actions.empty()) {
-    rj::Value actions(rj::kArrayType);
-    actions.Reserve(static_cast<rj::SizeType>(record.actions.size()), allocator);
-    for (const std::string& action : record.actions) actions.PushBack(text(action, allocator), allocator);
-    out.AddMember("actions", actions, allocator);
-  }
-  if (record.n > 0) out.AddMember("n", record.n, allocator);
-  return out;
+  return populated([&](rj::Document& out) { emitRecord(record, out); }, allocator);
 }
 
 rj::Value nodesJson(const std::vector<ElementRecord>& nodes, rj::Document::AllocatorType& allocator) {
-  rj::Value out(rj::kArrayType);
-  out.Reserve(static_cast<rj::SizeType>(nodes.size()), allocator);
-  for (const ElementRecord& record : nodes) out.PushBack(recordJson(record, allocator), allocator);
-  return out;
+  return populated(
+      [&](rj::Document& out) {
+        out.StartArray();
+        for (const ElementRecord& record : nodes) emitRecord(record, out);
+        out.EndArray(static_cast<rj::SizeType>(nodes.size()));
+      },
+      allocator);
 }
 
 }  // namespace orvel

@@ -57,7 +57,7 @@ bool hasNoActions(const std::string& role) {
 bool isNumbered(const ElementRef& element, const std::string& role, const std::vector<std::string>& actions,
                 const NodeWalk& walk) {
   if (textRoles().count(role)) {
-    if (walk.parentRole == kAXRowRole || walk.parentRole == kAXCellRole) return false;
+    if (walk.parentRole && (*walk.parentRole == kAXRowRole || *walk.parentRole == kAXCellRole)) return false;
     if (std::find(actions.begin(), actions.end(), "AXPress") != actions.end()) return true;
     bool settable = false;
     return accessibility().axIsAttributeSettable(element, kAXValueAttribute, settable) == kAXErrorSuccess &&
@@ -123,10 +123,8 @@ const ValueList* addNode(const ElementRef& element, std::int32_t depth, const st
     description = textOf(values[kDescription]);
     placeholder = textOf(values[kPlaceholder]);
   }
-  const std::optional<std::string>& shown = nonEmpty(description) ? description : placeholder;
-  if (nonEmpty(title)) record.name = title;
-  record.value = value;
-  if (nonEmpty(shown)) record.desc = shown;
+  const bool describedItself = nonEmpty(description);
+  const std::optional<std::string>& shown = describedItself ? description : placeholder;
 
   record.focused = values[kFocused].isNumber() && values[kFocused].truthy();
   record.selected = values[kSelected].isNumber() && values[kSelected].truthy();
@@ -143,28 +141,44 @@ const ValueList* addNode(const ElementRef& element, std::int32_t depth, const st
     walk.elements.push_back(element);
     walk.roles.push_back(record.role);
     walk.names.push_back(secure ? std::string() : identityName(title, description, placeholder));
-    walk.descs.push_back(nonEmpty(description) ? cutUtf16(*description, kWalkNameLimit) : std::string());
+    walk.descs.push_back(describedItself ? cutUtf16(*description, kWalkNameLimit) : std::string());
     record.n = static_cast<std::int32_t>(walk.elements.size());
   }
   if (!secure) record.actions = std::move(actions);
 
   noteAddresses(record.role, value, values[kUrl], walk);
 
-  std::string label;
+  // The row label is read back from the record (its name, else the value of a text), not copied.
+  LabelSource label;
   if (nonEmpty(title)) {
-    label = *title;
+    label.label = LabelSource::Label::Name;
   } else if (value && (record.role == kAXStaticTextRole || textRoles().count(record.role))) {
-    label = *value;
+    label.label = LabelSource::Label::Value;
   }
-  walk.labels.emplace_back(std::move(label), description.value_or(std::string()));
+  label.description = describedItself;
+  walk.labels.push_back(label);
 
   for (const std::optional<std::string>* text : {&std::as_const(title), &std::as_const(value), &shown}) {
     if (*text) walk.chars += utf16Length(**text);
   }
   foldFingerprint(record, title, value, walk);
+
+  // The texts move into the record last: everything above still reads them.
+  if (nonEmpty(title)) record.name = std::move(title);
+  if (nonEmpty(shown)) record.desc = std::move(describedItself ? description : placeholder);
+  record.value = std::move(value);
   walk.nodes.push_back(std::move(record));
 
   return secure ? nullptr : values[kChildren].asList();
+}
+
+LabelPair labelOf(const NodeWalk& walk, std::size_t index) {
+  const ElementRecord& record = walk.nodes[index];
+  const LabelSource& source = walk.labels[index];
+  std::string_view label;
+  if (source.label == LabelSource::Label::Name && record.name) label = *record.name;
+  if (source.label == LabelSource::Label::Value && record.value) label = *record.value;
+  return {label, source.description && record.desc ? std::string_view(*record.desc) : std::string_view()};
 }
 
 }  // namespace orvel

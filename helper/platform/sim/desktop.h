@@ -16,6 +16,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/platform.h"
+#include "platform/sim/sim_element.h"
 
 namespace orvel::sim {
 
@@ -79,6 +80,11 @@ struct SimElement {
   // text, run in order (docs/simulated-desktop.md).
   std::map<std::string, std::vector<std::string>> on;
   bool draggable = false;  // a drag that starts on it moves it
+  // The reference handed out for the element, made on first need and shared by every reference
+  // after it: a walk lists thousands of children, and a fresh handle for each would be one
+  // allocation per child per read. Only the desktop's lock holder touches it; a copied element
+  // (another serial) makes its own (see handleOf).
+  std::shared_ptr<const SimElementHandle> handle;
 };
 
 // How an application builds its accessibility tree and its web content only when asked

@@ -23,11 +23,42 @@ struct SimPlatform::Observer final : AXObserver {
   std::shared_ptr<RunLoop> loop;                                  // set while attached
 };
 
+// The attributes the desktop computes when an element has no value of its own. Those from
+// FirstOfApplication on are answered by the application element only.
+enum class ComputedAttribute : int {
+  None,
+  Children,
+  Parent,
+  Position,
+  Size,
+  Window,
+  FirstOfApplication,
+  Windows = FirstOfApplication,
+  MenuBar,
+  FocusedWindow,
+  FocusedElement,
+  Frontmost,
+  Hidden,
+};
+
 namespace {
-ValueList refs(pid_t pid, const std::vector<std::uint64_t>& serials) {
+// A reference to the element: its shared handle, made once (a copied element made elsewhere may
+// carry another's handle, so the handle is checked before it is reused).
+ElementRef handleOf(pid_t pid, std::uint64_t serial, SimElement& element) {
+  if (!element.handle || element.handle->pid() != pid || element.handle->serial() != serial) {
+    element.handle = std::make_shared<const SimElementHandle>(pid, serial);
+  }
+  return ElementRef(element.handle);
+}
+
+ValueList refs(SimApp& app, const std::vector<std::uint64_t>& serials) {
   ValueList list;
   list.reserve(serials.size());
-  for (auto s : serials) list.push_back(Value::element(simElement(pid, s)));
+  for (auto s : serials) {
+    auto it = app.elements.find(s);
+    list.push_back(Value::element(it == app.elements.end() ? simElement(app.info.pid, s)
+                                                           : handleOf(app.info.pid, s, it->second)));
+  }
   return list;
 }
 
@@ -116,48 +147,31 @@ AXError focusedElementOf(const SimApp& app, Value& out) {
   return kAXErrorSuccess;
 }
 
-// The attributes the desktop computes when an element has no value of its own. Those from
-// FirstOfApplication on are answered by the application element only.
-enum class Computed {
-  None,
-  Children,
-  Parent,
-  Position,
-  Size,
-  Window,
-  FirstOfApplication,
-  Windows = FirstOfApplication,
-  MenuBar,
-  FocusedWindow,
-  FocusedElement,
-  Frontmost,
-  Hidden,
-};
 
 // A walk reads about fifteen attributes of every element: the length decides first, so most names
 // are told apart by one integer compare and at most a few string compares.
-Computed computedAttribute(std::string_view name) {
+ComputedAttribute computedAttribute(std::string_view name) {
   switch (name.size()) {
-    case 6: return name == "AXSize" ? Computed::Size : Computed::None;
+    case 6: return name == "AXSize" ? ComputedAttribute::Size : ComputedAttribute::None;
     case 8:
-      if (name == "AXParent") return Computed::Parent;
-      if (name == "AXWindow") return Computed::Window;
-      if (name == "AXHidden") return Computed::Hidden;
-      return Computed::None;
+      if (name == "AXParent") return ComputedAttribute::Parent;
+      if (name == "AXWindow") return ComputedAttribute::Window;
+      if (name == "AXHidden") return ComputedAttribute::Hidden;
+      return ComputedAttribute::None;
     case 9:
-      if (name == "AXWindows") return Computed::Windows;
-      if (name == "AXMenuBar") return Computed::MenuBar;
-      return Computed::None;
+      if (name == "AXWindows") return ComputedAttribute::Windows;
+      if (name == "AXMenuBar") return ComputedAttribute::MenuBar;
+      return ComputedAttribute::None;
     case 10:
-      if (name == "AXChildren") return Computed::Children;
-      if (name == "AXPosition") return Computed::Position;
-      return Computed::None;
-    case 12: return name == "AXMainWindow" ? Computed::FocusedWindow : Computed::None;
-    case 11: return name == "AXFrontmost" ? Computed::Frontmost : Computed::None;
-    case 15: return name == "AXFocusedWindow" ? Computed::FocusedWindow : Computed::None;
-    case 18: return name == "AXFocusedUIElement" ? Computed::FocusedElement : Computed::None;
-    case 19: return name == "AXTopLevelUIElement" ? Computed::Window : Computed::None;
-    default: return Computed::None;
+      if (name == "AXChildren") return ComputedAttribute::Children;
+      if (name == "AXPosition") return ComputedAttribute::Position;
+      return ComputedAttribute::None;
+    case 12: return name == "AXMainWindow" ? ComputedAttribute::FocusedWindow : ComputedAttribute::None;
+    case 11: return name == "AXFrontmost" ? ComputedAttribute::Frontmost : ComputedAttribute::None;
+    case 15: return name == "AXFocusedWindow" ? ComputedAttribute::FocusedWindow : ComputedAttribute::None;
+    case 18: return name == "AXFocusedUIElement" ? ComputedAttribute::FocusedElement : ComputedAttribute::None;
+    case 19: return name == "AXTopLevelUIElement" ? ComputedAttribute::Window : ComputedAttribute::None;
+    default: return ComputedAttribute::None;
   }
 }
 }  // namespace
@@ -233,10 +247,10 @@ AXError SimPlatform::readAttribute(SimApp& app, SimElement& element, std::uint64
     out = *own;
     return kAXErrorSuccess;
   }
-  return readComputed(app, element, serial, name, out);
+  return readComputed(app, element, serial, computedAttribute(name), out);
 }
 
-AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name,
+AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_t serial, ComputedAttribute computed,
                                   Value& out) {
   pid_t pid = app.info.pid;
   bool isApp = serial == app.root;
@@ -247,25 +261,26 @@ AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_
     }
     return windows;
   };
-  Computed computed = computedAttribute(name);
-  if (!isApp && computed >= Computed::FirstOfApplication) return kAXErrorAttributeUnsupported;
+  if (!isApp && computed >= ComputedAttribute::FirstOfApplication) return kAXErrorAttributeUnsupported;
   switch (computed) {
-    case Computed::Children:
-      out = Value::list(refs(pid, listedChildren(app, serial, element)));
+    case ComputedAttribute::Children: {
+      std::vector<std::uint64_t> filtered;
+      out = Value::list(refs(app, listedChildren(app, serial, element, filtered)));
       return kAXErrorSuccess;
-    case Computed::Parent:
+    }
+    case ComputedAttribute::Parent:
       if (!element.parent) return kAXErrorNoValue;
       out = Value::element(simElement(pid, element.parent));
       return kAXErrorSuccess;
-    case Computed::Position:
-    case Computed::Size: {
+    case ComputedAttribute::Position:
+    case ComputedAttribute::Size: {
       auto frame = frameOf(element);
       if (!frame) return kAXErrorNoValue;
-      out = computed == Computed::Position ? Value::point({frame->x, frame->y})
+      out = computed == ComputedAttribute::Position ? Value::point({frame->x, frame->y})
                                            : Value::size({frame->width, frame->height});
       return kAXErrorSuccess;
     }
-    case Computed::Window: {
+    case ComputedAttribute::Window: {
       std::uint64_t s = serial;
       for (const SimElement* e = &element; e; s = e->parent, e = s ? elementOf(app, s) : nullptr) {
         if (hasRole(e, "AXWindow")) {
@@ -275,10 +290,10 @@ AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_
       }
       return kAXErrorNoValue;
     }
-    case Computed::Windows:
-      out = Value::list(refs(pid, windowsOfApp()));
+    case ComputedAttribute::Windows:
+      out = Value::list(refs(app, windowsOfApp()));
       return kAXErrorSuccess;
-    case Computed::MenuBar:
+    case ComputedAttribute::MenuBar:
       for (auto child : element.children) {
         if (hasRole(elementOf(app, child), "AXMenuBar")) {
           out = Value::element(simElement(pid, child));
@@ -286,7 +301,7 @@ AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_
         }
       }
       return kAXErrorNoValue;
-    case Computed::FocusedWindow:
+    case ComputedAttribute::FocusedWindow:
       for (auto w : windowsOfApp()) {
         const ValueDict& attrs = elementOf(app, w)->attrs;  // windowsOfApp lists only elements that exist
         auto minimized = attrs.find("AXMinimized");
@@ -295,15 +310,15 @@ AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_
         return kAXErrorSuccess;
       }
       return kAXErrorNoValue;
-    case Computed::FocusedElement:
+    case ComputedAttribute::FocusedElement:
       return focusedElementOf(app, out);
-    case Computed::Frontmost:
+    case ComputedAttribute::Frontmost:
       out = Value::boolean(app.info.active);
       return kAXErrorSuccess;
-    case Computed::Hidden:
+    case ComputedAttribute::Hidden:
       out = Value::boolean(app.info.hidden);
       return kAXErrorSuccess;
-    case Computed::None: break;
+    case ComputedAttribute::None: break;
   }
   return kAXErrorAttributeUnsupported;
 }
@@ -373,24 +388,32 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
     for (const auto& entry : element->attrs) own[ownCount++] = &entry;
   }
   for (const auto& name : attributes) {
-    Value v;
-    AXError e;
     if (element->attrs.size() > kFlatLimit) {
-      e = readAttribute(*app, *element, serial, name, v);
-    } else {
-      const Value* mine = nullptr;
-      for (std::size_t i = 0; i < ownCount && !mine; ++i) {
-        if (own[i]->first.size() == name.size() && own[i]->first == name) mine = &own[i]->second;
-      }
-      if (!mine) {
-        e = readComputed(*app, *element, serial, name, v);
-      } else if (mine->isNull()) {
-        e = kAXErrorNoValue;
-      } else {
-        v = *mine;
-        e = kAXErrorSuccess;
-      }
+      Value v;
+      AXError e = readAttribute(*app, *element, serial, name, v);
+      out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
+      continue;
     }
+    const Value* mine = nullptr;
+    for (std::size_t i = 0; i < ownCount && !mine; ++i) {
+      if (own[i]->first.size() == name.size() && own[i]->first == name) mine = &own[i]->second;
+    }
+    if (mine) {
+      if (mine->isNull()) {
+        out.push_back(Value::error(kAXErrorNoValue));
+      } else {
+        out.push_back(*mine);
+      }
+      continue;
+    }
+    // Most names of a read are neither the element's own nor computed: settled without the call.
+    ComputedAttribute computed = computedAttribute(name);
+    if (computed == ComputedAttribute::None) {
+      out.push_back(Value::error(kAXErrorAttributeUnsupported));
+      continue;
+    }
+    Value v;
+    AXError e = readComputed(*app, *element, serial, computed, v);
     out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
   }
   return kAXErrorSuccess;
@@ -469,7 +492,8 @@ std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p)
     std::uint64_t next = 0;
     const SimElement* element = elementOf(app, serial);
     if (!element) return serial;
-    const auto children = listedChildren(app, serial, *element);
+    std::vector<std::uint64_t> filtered;
+    const auto& children = listedChildren(app, serial, *element, filtered);
     for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
       const SimElement* child = elementOf(app, *it);
       auto frame = child ? frameOf(*child) : std::nullopt;

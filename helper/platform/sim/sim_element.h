@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 
 #include "platform/value.h"
 
@@ -17,8 +18,9 @@ class SimElementHandle final : public ElementHandle {
       : pid_(pid), serial_(serial), systemWide_(systemWide) {}
 
   bool equals(const ElementHandle& other) const override {
-    auto* o = dynamic_cast<const SimElementHandle*>(&other);
-    return o && o->pid_ == pid_ && o->serial_ == serial_ && o->systemWide_ == systemWide_;
+    if (typeid(other) != typeid(SimElementHandle)) return false;
+    auto& o = static_cast<const SimElementHandle&>(other);
+    return o.pid_ == pid_ && o.serial_ == serial_ && o.systemWide_ == systemWide_;
   }
   std::size_t hash() const override { return std::hash<std::uint64_t>()(serial_) ^ (systemWide_ ? 0x9e37 : 0); }
 
@@ -36,8 +38,13 @@ inline ElementRef simElement(pid_t pid, std::uint64_t serial) {
   return ElementRef(std::make_shared<const SimElementHandle>(pid, serial));
 }
 
+// The desktop's handle behind a reference, or null for a reference it did not make. The class is
+// final, so comparing the exact type settles it without a full dynamic cast (every call on an
+// element starts here).
 inline const SimElementHandle* simHandle(const ElementRef& ref) {
-  return dynamic_cast<const SimElementHandle*>(ref.handle());
+  const ElementHandle* handle = ref.handle();
+  if (!handle || typeid(*handle) != typeid(SimElementHandle)) return nullptr;
+  return static_cast<const SimElementHandle*>(handle);
 }
 
 }  // namespace orvel::sim

@@ -99,16 +99,18 @@ bool SimPlatform::coveredForApp(const SimApp& app, std::uint64_t windowSerial) {
   return covers(above, *w->bounds);
 }
 
-std::vector<std::uint64_t> SimPlatform::listedChildren(SimApp& app, std::uint64_t serial,
-                                                       const SimElement& element) {
+const std::vector<std::uint64_t>& SimPlatform::listedChildren(SimApp& app, std::uint64_t serial,
+                                                              const SimElement& element,
+                                                              std::vector<std::uint64_t>& filtered) {
+  static const std::vector<std::uint64_t> kNone;
   SimLaziness& lazy = app.lazy;
   if (!lazy.tree.empty() && element.parent == app.root && roleIs(element, "AXWindow")) {
     double now = mediaTime();
     if (!lazy.treeAt) {
       if (lazy.tree == "touch") lazy.treeAt = now + lazy.treeAfterMs / 1000;
-      return {};
+      return kNone;
     }
-    if (now < *lazy.treeAt) return {};
+    if (now < *lazy.treeAt) return kNone;
   }
   // Without a bundle there is no web engine: skip looking at every child's role.
   if (!app.info.bundlePath) return element.children;
@@ -124,7 +126,7 @@ std::vector<std::uint64_t> SimPlatform::listedChildren(SimApp& app, std::uint64_
   }
   bool covered = coveredForApp(app, window);
   double now = mediaTime();
-  std::vector<std::uint64_t> listed;
+  filtered.clear();
   for (auto child : element.children) {
     if (pendingWebArea(child)) {
       if (covered) continue;  // the engine renders nothing for a window it believes hidden
@@ -132,9 +134,9 @@ std::vector<std::uint64_t> SimPlatform::listedChildren(SimApp& app, std::uint64_
       if (now < at->second) continue;
       lazy.webShown.insert(child);
     }
-    listed.push_back(child);
+    filtered.push_back(child);
   }
-  return listed;
+  return filtered;
 }
 
 bool SimPlatform::lazyAttributeWrite(SimApp& app, std::uint64_t serial, const std::string& attribute,

@@ -18,6 +18,10 @@
 
 namespace orvel::sim {
 
+// The attributes the desktop derives from its state rather than reading an element's own values
+// (sim_accessibility.cpp).
+enum class ComputedAttribute : int;
+
 // One event the helper posted, as the simulated window server received it.
 struct PostedEvent {
   enum class Route { HIDTap, ToPid, SkyLightToPid };
@@ -243,12 +247,15 @@ class SimPlatform final : public Platform {
   AXError answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element, std::unique_lock<std::mutex>& lock);
   AXError readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
   // The answer for an attribute the element holds no value of its own for.
-  AXError readComputed(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
+  AXError readComputed(SimApp& app, SimElement& element, std::uint64_t serial, ComputedAttribute computed, Value& out);
   std::optional<Rect> frameOf(const SimElement& element);
   std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
   // Applications that build their tree or web content when asked (sim_lazy_trees.cpp); the lock
   // must be held. The children an element lists now (reading them may start a build).
-  std::vector<std::uint64_t> listedChildren(SimApp& app, std::uint64_t serial, const SimElement& element);
+  // The children the application lists now: the element's own list, or `filtered` when some are
+  // not there yet (a tree or web area still being built); the result refers to one of them.
+  const std::vector<std::uint64_t>& listedChildren(SimApp& app, std::uint64_t serial, const SimElement& element,
+                                                   std::vector<std::uint64_t>& filtered);
   // Takes AXManualAccessibility / AXEnhancedUserInterface on the application element of an app
   // that builds lazily or embeds a web engine; false when the write is not one of those.
   bool lazyAttributeWrite(SimApp& app, std::uint64_t serial, const std::string& attribute, const Value& value);

@@ -100,7 +100,7 @@ TEST(WalkNumbering, ASecureFieldIsNumberedButGivesNothingAway) {
     ASSERT_EQ(walk.elements.size(), 1u);
     EXPECT_EQ(walk.names[0], "");
     EXPECT_EQ(walk.descs[0], "");
-    EXPECT_EQ(walk.labels[1], LabelPair("", ""));
+    EXPECT_EQ(labelOf(walk, 1), LabelPair("", ""));
     EXPECT_EQ(walk.chars, 3u) << "only the window's title counts";
   }
 }
