@@ -88,7 +88,8 @@ void newNodeWalk(NodeWalk& walk, const rapidjson::Value& args, pid_t pid, std::u
 
 bool walkStops(NodeWalk& walk) {
   if (walk.cut || walk.interrupted) return true;
-  if (auto reason = jobInterrupt()) {
+  const double now = clocks().mediaTime();
+  if (auto reason = jobInterrupt(now)) {
     walk.interrupted = std::move(reason);
     return true;
   }
@@ -98,7 +99,7 @@ bool walkStops(NodeWalk& walk) {
     walk.cut = "elements";
   } else if (walk.chars >= kWalkMaxChars) {
     walk.cut = "chars";
-  } else if (clocks().mediaTime() > walk.deadline) {
+  } else if (now > walk.deadline) {
     walk.cut = "seconds";
   }
   return walk.cut.has_value();

@@ -54,9 +54,9 @@ bool hasNoActions(const std::string& role) {
          role == "AXValueIndicator";
 }
 
-bool isNumbered(const ElementRef& element, const std::string& role, const std::vector<std::string>& actions,
-                const NodeWalk& walk) {
-  if (textRoles().count(role)) {
+bool isNumbered(const ElementRef& element, const std::string& role, bool textRole,
+                const std::vector<std::string>& actions, const NodeWalk& walk) {
+  if (textRole) {
     if (walk.parentRole && (*walk.parentRole == kAXRowRole || *walk.parentRole == kAXCellRole)) return false;
     if (std::find(actions.begin(), actions.end(), "AXPress") != actions.end()) return true;
     bool settable = false;
@@ -68,9 +68,9 @@ bool isNumbered(const ElementRef& element, const std::string& role, const std::v
                      [](const std::string& action) { return !passiveActions().count(action); });
 }
 
-void noteAddresses(const std::string& role, const std::optional<std::string>& value, const Value& urlSlot,
+void noteAddresses(const std::string& role, bool textRole, const std::optional<std::string>& value, const Value& urlSlot,
                    NodeWalk& walk) {
-  if (walk.toolbarDepth > 0 && textRoles().count(role)) {
+  if (walk.toolbarDepth > 0 && textRole) {
     std::optional<std::string> address = addressURL(value);
     if (isOrvelSite(address)) walk.onOwnSite = true;
     if (address && !walk.url) walk.url = address;
@@ -115,6 +115,7 @@ const ValueList* addNode(const ElementRef& element, std::int32_t depth, const st
   record.role = axString(values[kRole]).value_or("AXUnknown");
   record.subrole = axString(values[kSubrole]);
   const bool secure = isSecure(record.role, record.subrole);
+  const bool textRole = textRoles().count(record.role) > 0;
 
   std::optional<std::string> title, value, description, placeholder;
   if (!secure) {
@@ -137,7 +138,7 @@ const ValueList* addNode(const ElementRef& element, std::int32_t depth, const st
     if (accessibility().axCopyActionNames(element, actions) != kAXErrorSuccess) actions.clear();
   }
 
-  if (isNumbered(element, record.role, actions, walk)) {
+  if (isNumbered(element, record.role, textRole, actions, walk)) {
     walk.elements.push_back(element);
     walk.roles.push_back(record.role);
     walk.names.push_back(secure ? std::string() : identityName(title, description, placeholder));
@@ -146,13 +147,13 @@ const ValueList* addNode(const ElementRef& element, std::int32_t depth, const st
   }
   if (!secure) record.actions = std::move(actions);
 
-  noteAddresses(record.role, value, values[kUrl], walk);
+  noteAddresses(record.role, textRole, value, values[kUrl], walk);
 
   // The row label is read back from the record (its name, else the value of a text), not copied.
   LabelSource label;
   if (nonEmpty(title)) {
     label.label = LabelSource::Label::Name;
-  } else if (value && (record.role == kAXStaticTextRole || textRoles().count(record.role))) {
+  } else if (value && (textRole || record.role == kAXStaticTextRole)) {
     label.label = LabelSource::Label::Value;
   }
   label.description = describedItself;

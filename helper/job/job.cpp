@@ -17,14 +17,16 @@ JobState& jobState() {
   return *state;
 }
 
-std::optional<std::string> jobInterrupt() {
+std::optional<std::string> jobInterrupt() { return jobInterrupt(clocks().mediaTime()); }
+
+std::optional<std::string> jobInterrupt(double now) {
   JobState& state = jobState();
   double id = state.exactId.load();
   if (!std::isnan(id)) {  // NaN (no command) would compare equivalent to every id in the set
     std::lock_guard<std::mutex> lock(state.cancelLock);
     if (state.cancelled.count(id)) return "cancelled";
   }
-  if (clocks().mediaTime() > state.deadline.load()) return "timeout";
+  if (now > state.deadline.load()) return "timeout";
   return std::nullopt;
 }
 

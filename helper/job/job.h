@@ -14,6 +14,9 @@ namespace orvel {
 // The deadline is kept on the monotonic clock, so moving the wall clock neither ends a command
 // early nor lengthens it.
 std::optional<std::string> jobInterrupt();
+// The same, with the monotonic time (Clocks::mediaTime) the caller has just read: a walk that
+// also checks its own deadline before every element reads the clock once for both.
+std::optional<std::string> jobInterrupt(double now);
 // Seconds until the running command's deadline (negative once it has passed).
 double jobSecondsLeft();
 

@@ -122,6 +122,8 @@ class Value {
   static Value range(Range r) { return Value(Kind::Range, r); }
   static Value element(ElementRef e) { return Value(Kind::Element, std::move(e)); }
   static Value list(ValueList l) { return Value(Kind::List, std::make_shared<const ValueList>(std::move(l))); }
+  // A list shared with whoever made it (lists never change once made).
+  static Value list(std::shared_ptr<const ValueList> l) { return Value(Kind::List, std::move(l)); }
   static Value dictionary(ValueDict d) {
     return Value(Kind::Dictionary, std::make_shared<const ValueDict>(std::move(d)));
   }

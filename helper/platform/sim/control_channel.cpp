@@ -142,7 +142,7 @@ std::string addElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   *app = std::move(copy);
   std::uint64_t added = app->elements.at(parent).children[index];
   notices.push_back({app->info.pid, added, "AXCreated"});
-  const ValueDict& attrs = app->elements.at(added).attrs;
+  const SimAttributes& attrs = app->elements.at(added).attrs;
   auto role = attrs.find("AXRole");
   if (role != attrs.end() && role->second.asString() && *role->second.asString() == "AXWindow") {
     notices.push_back({app->info.pid, added, "AXWindowCreated"});

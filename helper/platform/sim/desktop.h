@@ -16,6 +16,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/platform.h"
+#include "platform/sim/sim_attributes.h"
 #include "platform/sim/sim_element.h"
 
 namespace orvel::sim {
@@ -64,7 +65,7 @@ struct SimProcess {
 struct SimElement {
   std::string id;             // the scene's name for it; generated when the scene gives none
   std::uint64_t parent = 0;   // 0 for an application element
-  ValueDict attrs;            // everything but the attributes derived from the tree
+  SimAttributes attrs;        // everything but the attributes derived from the tree
   std::vector<std::string> actions;
   std::set<std::string, std::less<>> settable;
   std::vector<std::uint64_t> children;
@@ -85,6 +86,11 @@ struct SimElement {
   // allocation per child per read. Only the desktop's lock holder touches it; a copied element
   // (another serial) makes its own (see handleOf).
   std::shared_ptr<const SimElementHandle> handle;
+  // The last children list handed out, and the serials it was made from: read again while the
+  // children are unchanged, the same list is handed out instead of a new one (see childList).
+  std::shared_ptr<const ValueList> childList;
+  std::vector<std::uint64_t> childListOf;
+  pid_t childListPid = 0;
 };
 
 // How an application builds its accessibility tree and its web content only when asked

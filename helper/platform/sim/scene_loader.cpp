@@ -421,7 +421,7 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   desktop.apps.push_back(std::move(app));
   SimApp& added = desktop.apps.back();
   if (!loadTree(root, f.at("ax"), desktop, added, 0, 0, 0, error)) return false;
-  ValueDict& attrs = added.elements.at(added.root).attrs;
+  SimAttributes& attrs = added.elements.at(added.root).attrs;
   attrs.try_emplace("AXRole", Value::string("AXApplication"));
   if (added.info.localizedName) attrs.try_emplace("AXTitle", Value::string(*added.info.localizedName));
   return true;

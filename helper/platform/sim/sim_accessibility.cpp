@@ -1,6 +1,5 @@
 // The accessibility interface of the simulated desktop.
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <thread>
 
@@ -62,6 +61,18 @@ ValueList refs(SimApp& app, const std::vector<std::uint64_t>& serials) {
   return list;
 }
 
+// The children list of the element as references: the one made last time while the listed
+// serials are the same (an application answers the same tree with the same references), else a
+// new one.
+std::shared_ptr<const ValueList> childList(SimApp& app, SimElement& element, const std::vector<std::uint64_t>& listed) {
+  if (!element.childList || element.childListPid != app.info.pid || element.childListOf != listed) {
+    element.childList = std::make_shared<const ValueList>(refs(app, listed));
+    element.childListOf = listed;
+    element.childListPid = app.info.pid;
+  }
+  return element.childList;
+}
+
 bool hasRole(const SimElement* e, std::string_view role) {
   if (!e) return false;
   auto it = e->attrs.find("AXRole");
@@ -80,17 +91,22 @@ const std::vector<std::uint64_t>& childrenOf(const SimApp& app, std::uint64_t se
   return e ? e->children : kNone;
 }
 
+// Attribute names share their "AX" and often their length: the last letter tells most of them
+// apart before the bytes are compared.
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+}
+
 // The element's own value for the attribute, or null. Elements hold a handful of attributes: a
-// pass that compares lengths first settles most entries with one integer compare, where the
-// ordered lookup compares every entry on its path byte by byte.
-const Value* ownValue(const ValueDict& attrs, std::string_view name) {
+// pass that compares lengths and last letters first settles most entries without comparing bytes.
+const Value* ownValue(const SimAttributes& attrs, std::string_view name) {
   constexpr std::size_t kScanLimit = 12;
   if (attrs.size() > kScanLimit) {
     auto it = attrs.find(name);
     return it == attrs.end() ? nullptr : &it->second;
   }
   for (const auto& [key, value] : attrs) {
-    if (key.size() == name.size() && key == name) return &value;
+    if (sameName(key, name)) return &value;
   }
   return nullptr;
 }
@@ -265,7 +281,7 @@ AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_
   switch (computed) {
     case ComputedAttribute::Children: {
       std::vector<std::uint64_t> filtered;
-      out = Value::list(refs(app, listedChildren(app, serial, element, filtered)));
+      out = Value::list(childList(app, element, listedChildren(app, serial, element, filtered)));
       return kAXErrorSuccess;
     }
     case ComputedAttribute::Parent:
@@ -303,7 +319,7 @@ AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_
       return kAXErrorNoValue;
     case ComputedAttribute::FocusedWindow:
       for (auto w : windowsOfApp()) {
-        const ValueDict& attrs = elementOf(app, w)->attrs;  // windowsOfApp lists only elements that exist
+        const SimAttributes& attrs = elementOf(app, w)->attrs;  // windowsOfApp lists only elements that exist
         auto minimized = attrs.find("AXMinimized");
         if (minimized != attrs.end() && minimized->second.truthy()) continue;
         out = Value::element(simElement(pid, w));
@@ -376,45 +392,30 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
   if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
-  out.clear();
-  out.reserve(attributes.size());
+  // The values are assigned into the caller's slots: a walk reads element after element into the
+  // same list, and a slot that held the same kind of value before is overwritten in place.
+  out.resize(attributes.size());
   std::uint64_t serial = simHandle(ref)->serial();
-  // The element's own values gathered once into a flat list, so that the many names of one read
-  // are looked up without going down the ordered map for each.
-  constexpr std::size_t kFlatLimit = 16;
-  std::array<const ValueDict::value_type*, kFlatLimit> own{};
-  std::size_t ownCount = 0;
-  if (element->attrs.size() <= kFlatLimit) {
-    for (const auto& entry : element->attrs) own[ownCount++] = &entry;
-  }
-  for (const auto& name : attributes) {
-    if (element->attrs.size() > kFlatLimit) {
-      Value v;
-      AXError e = readAttribute(*app, *element, serial, name, v);
-      out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
-      continue;
-    }
-    const Value* mine = nullptr;
-    for (std::size_t i = 0; i < ownCount && !mine; ++i) {
-      if (own[i]->first.size() == name.size() && own[i]->first == name) mine = &own[i]->second;
-    }
-    if (mine) {
+  for (std::size_t slot = 0; slot < attributes.size(); ++slot) {
+    const std::string& name = attributes[slot];
+    Value& v = out[slot];
+    if (const Value* mine = ownValue(element->attrs, name)) {
       if (mine->isNull()) {
-        out.push_back(Value::error(kAXErrorNoValue));
+        v = Value::error(kAXErrorNoValue);
       } else {
-        out.push_back(*mine);
+        v = *mine;
       }
       continue;
     }
     // Most names of a read are neither the element's own nor computed: settled without the call.
     ComputedAttribute computed = computedAttribute(name);
     if (computed == ComputedAttribute::None) {
-      out.push_back(Value::error(kAXErrorAttributeUnsupported));
+      v = Value::error(kAXErrorAttributeUnsupported);
       continue;
     }
-    Value v;
-    AXError e = readComputed(*app, *element, serial, computed, v);
-    out.push_back(e == kAXErrorSuccess ? std::move(v) : Value::error(e));
+    Value read;
+    AXError e = readComputed(*app, *element, serial, computed, read);
+    v = e == kAXErrorSuccess ? std::move(read) : Value::error(e);
   }
   return kAXErrorSuccess;
 }
@@ -522,8 +523,8 @@ ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
       }
     }
     const SimElement* e = window ? elementOf(*app, window) : nullptr;
-    auto minimized = e ? e->attrs.find("AXMinimized") : ValueDict::const_iterator();
-    if (e && minimized != e->attrs.end() && minimized->second.truthy()) continue;
+    const Value* minimized = e ? ownValue(e->attrs, "AXMinimized") : nullptr;
+    if (minimized && minimized->truthy()) continue;
     return window ? simElement(app->info.pid, deepestAt(*app, window, p)) : ElementRef();
   }
   return {};

@@ -163,10 +163,12 @@ TEST(SceneLoader, NamesAndTextsKeepTheirWholeLength) {
   ASSERT_EQ(app.ids.count(std::string("a\0b", 3)), 1u);
   const sim::SimElement& first = app.elements.at(app.ids.at("a"));
   const sim::SimElement& second = app.elements.at(app.ids.at(std::string("a\0b", 3)));
-  EXPECT_EQ(*first.attrs.at("AXTitle").asString(), std::string("x\0y", 3));
+  ASSERT_EQ(first.attrs.count("AXTitle"), 1u);
+  EXPECT_EQ(*first.attrs.find("AXTitle")->second.asString(), std::string("x\0y", 3));
   EXPECT_EQ(second.attrs.count(std::string("AXOdd\0", 6)), 1u);
   EXPECT_EQ(second.attrs.count("AXOdd"), 0u);
-  EXPECT_TRUE(*second.attrs.at("AXLinked").asElement() == sim::simElement(5, app.ids.at(std::string("a\0b", 3))));
+  ASSERT_EQ(second.attrs.count("AXLinked"), 1u);
+  EXPECT_TRUE(*second.attrs.find("AXLinked")->second.asElement() == sim::simElement(5, app.ids.at(std::string("a\0b", 3))));
 
   sim::Desktop refused;
   EXPECT_FALSE(sim::loadScene(R"({"apps": [{"pid": 5, "ax": {"rol\u0000e": "AXButton"}}]})", 0, refused, error));
