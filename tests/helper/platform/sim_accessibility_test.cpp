@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/accessibility.h"
+#include "platform/sim/control_channel.h"
 #include "platform/system_facts.h"
 #include "support/sim_fixture.h"
 
@@ -204,6 +205,34 @@ TEST(SimAccessibility, TheFocusedElementIsTheFirstMarkedOneInTreeOrder) {
     ASSERT_TRUE(title.asString()) << c.name;
     EXPECT_EQ(*title.asString(), c.expected) << c.name;
   }
+}
+
+TEST(SimAccessibility, ChildrenReadAgainFollowTheTreeAsItChanges) {
+  // The desktop hands out the same children list while the children are unchanged: every change
+  // to them must still show in the next read.
+  auto& sim = useScene(kEditor);
+  ElementRef window = child(accessibility().axCreateApplication(10), 0);
+  auto roles = [&] {
+    std::vector<std::string> out;
+    Value children;
+    EXPECT_EQ(accessibility().axCopyAttributeValue(window, "AXChildren", children), kAXErrorSuccess);
+    for (const Value& c : *children.asList()) {
+      Value role;
+      accessibility().axCopyAttributeValue(*c.asElement(), "AXRole", role);
+      out.push_back(role.asString() ? *role.asString() : "?");
+    }
+    return out;
+  };
+  using Roles = std::vector<std::string>;
+  EXPECT_EQ(roles(), Roles{"AXTextField"});
+  EXPECT_EQ(roles(), Roles{"AXTextField"});
+  auto run = [&](const char* command) { EXPECT_EQ(sim::controlCommand(sim, command), R"({"ok":true})") << command; };
+  run(R"({"cmd": "add-element", "pid": 10, "parent": "win", "index": 0, "element": {"id": "b", "role": "AXButton"}})");
+  EXPECT_EQ(roles(), (Roles{"AXButton", "AXTextField"}));
+  run(R"({"cmd": "remove-element", "pid": 10, "element": "field"})");
+  EXPECT_EQ(roles(), Roles{"AXButton"});
+  run(R"({"cmd": "add-element", "pid": 10, "parent": "win", "element": {"id": "c", "role": "AXCheckBox"}})");
+  EXPECT_EQ(roles(), (Roles{"AXButton", "AXCheckBox"}));
 }
 
 }  // namespace
