@@ -62,35 +62,38 @@ struct SimProcess {
   std::string path;  // its executable
 };
 
+// One accessibility element. The members a walk reads for every element come first, so that
+// reading one touches as few cache lines as possible; those read only now and then follow.
 struct SimElement {
-  std::string id;             // the scene's name for it; generated when the scene gives none
-  std::uint64_t parent = 0;   // 0 for an application element
-  SimAttributes attrs;        // everything but the attributes derived from the tree
-  std::vector<std::string> actions;
-  std::set<std::string, std::less<>> settable;
-  std::vector<std::uint64_t> children;
-  std::uint32_t windowNumber = 0;  // what the private window-number getter answers; 0: it fails
-  // What a screenshot shows inside the element's frame: "" its role and text, "#rrggbb" a solid
-  // colour, "noise" a pattern of random pixels (content that compresses badly).
-  std::string image;
   // Seconds every accessibility call on the element takes to answer; one that takes as long as
   // the messaging timeout or longer does not answer (-25204).
   double delay = 0;
-  // What the application does when the element is pressed ("press"), gets an action (its name),
-  // has its value set ("setValue") or gets Return ("submit"): control-channel commands as JSON
-  // text, run in order (docs/simulated-desktop.md).
-  std::map<std::string, std::vector<std::string>> on;
-  bool draggable = false;  // a drag that starts on it moves it
-  // The reference handed out for the element, made on first need and shared by every reference
-  // after it: a walk lists thousands of children, and a fresh handle for each would be one
-  // allocation per child per read. Only the desktop's lock holder touches it; a copied element
-  // (another serial) makes its own (see handleOf).
-  std::shared_ptr<const SimElementHandle> handle;
+  std::uint64_t parent = 0;   // 0 for an application element
+  SimAttributes attrs;        // everything but the attributes derived from the tree
+  std::vector<std::string> actions;
+  std::vector<std::uint64_t> children;
   // The last children list handed out, and the serials it was made from: read again while the
   // children are unchanged, the same list is handed out instead of a new one (see childList).
   std::shared_ptr<const ValueList> childList;
   std::vector<std::uint64_t> childListOf;
   pid_t childListPid = 0;
+  // The reference handed out for the element, made on first need and shared by every reference
+  // after it: a walk lists thousands of children, and a fresh handle for each would be one
+  // allocation per child per read. Only the desktop's lock holder touches it; a copied element
+  // (another serial) makes its own (see handleOf).
+  std::shared_ptr<const SimElementHandle> handle;
+
+  std::string id;             // the scene's name for it; generated when the scene gives none
+  std::set<std::string, std::less<>> settable;
+  std::uint32_t windowNumber = 0;  // what the private window-number getter answers; 0: it fails
+  // What a screenshot shows inside the element's frame: "" its role and text, "#rrggbb" a solid
+  // colour, "noise" a pattern of random pixels (content that compresses badly).
+  std::string image;
+  // What the application does when the element is pressed ("press"), gets an action (its name),
+  // has its value set ("setValue") or gets Return ("submit"): control-channel commands as JSON
+  // text, run in order (docs/simulated-desktop.md).
+  std::map<std::string, std::vector<std::string>> on;
+  bool draggable = false;  // a drag that starts on it moves it
 };
 
 // How an application builds its accessibility tree and its web content only when asked
