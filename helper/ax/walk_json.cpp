@@ -22,6 +22,20 @@ void key(rj::Document& out, const char (&name)[N], rj::SizeType& members) {
 
 void text(rj::Document& out, const std::string& s) { out.String(s.data(), static_cast<rj::SizeType>(s.size()), true); }
 
+template <std::size_t N>
+void optionalText(rj::Document& out, const char (&name)[N], const std::optional<std::string>& s, rj::SizeType& members) {
+  if (!s) return;
+  key(out, name, members);
+  text(out, *s);
+}
+
+template <std::size_t N>
+void trueFlag(rj::Document& out, const char (&name)[N], bool set, rj::SizeType& members) {
+  if (!set) return;
+  key(out, name, members);
+  out.Bool(true);
+}
+
 void emitRecord(const ElementRecord& record, rj::Document& out) {
   rj::SizeType members = 0;
   out.StartObject();
@@ -29,30 +43,12 @@ void emitRecord(const ElementRecord& record, rj::Document& out) {
   out.Int(record.depth);
   key(out, "role", members);
   text(out, record.role);
-  if (record.subrole) {
-    key(out, "sub", members);
-    text(out, *record.subrole);
-  }
-  if (record.name) {
-    key(out, "name", members);
-    text(out, *record.name);
-  }
-  if (record.value) {
-    key(out, "value", members);
-    text(out, *record.value);
-  }
-  if (record.desc) {
-    key(out, "desc", members);
-    text(out, *record.desc);
-  }
-  if (record.focused) {
-    key(out, "focused", members);
-    out.Bool(true);
-  }
-  if (record.selected) {
-    key(out, "selected", members);
-    out.Bool(true);
-  }
+  optionalText(out, "sub", record.subrole, members);
+  optionalText(out, "name", record.name, members);
+  optionalText(out, "value", record.value, members);
+  optionalText(out, "desc", record.desc, members);
+  trueFlag(out, "focused", record.focused, members);
+  trueFlag(out, "selected", record.selected, members);
   if (record.disabled) {
     key(out, "enabled", members);
     out.Bool(false);
