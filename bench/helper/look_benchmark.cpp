@@ -8,6 +8,7 @@
 #include <rapidjson/writer.h>
 
 #include "ax/walk.h"
+#include "job/lines.h"
 #include "observe/look_command.h"
 #include "observe/warm_up.h"
 #include "platform/accessibility.h"
@@ -39,18 +40,16 @@ void install(const char* scene) {
 // Prepares the application once, so the timed looks never wait.
 void warm(pid_t pid) { orvel::warmUpApp(pid, {}); }
 
-std::size_t writeLine(const rj::Value& result) {
-  rj::StringBuffer buffer;
-  rj::Writer<rj::StringBuffer> writer(buffer);
-  writer.StartObject();
-  writer.Key("id");
-  writer.Int(1);
-  writer.Key("ok");
-  writer.Bool(true);
-  writer.Key("result");
-  result.Accept(writer);
-  writer.EndObject();
-  return buffer.GetSize();
+// The reply line as serve writes it (the encoding checked), formatted but not written out.
+std::size_t writeLine(rj::Value& result) {
+  rj::Document reply(rj::kObjectType);
+  auto& a = reply.GetAllocator();
+  reply.AddMember("id", 1, a);
+  reply.AddMember("ok", true, a);
+  reply.AddMember("result", result, a);
+  rj::StringBuffer line;
+  orvel::formatLine(reply, line);
+  return line.GetSize();
 }
 
 double peakMegabytes() {

@@ -49,7 +49,8 @@ std::optional<WalkPoint> pointOf(const Value& position, const Value& size, const
   return WalkPoint{std::llround(px), std::llround(py)};  // halves go away from zero
 }
 
-bool hasNoActions(const std::string& role) {
+// Compared as views: the lengths settle most names before any byte is compared.
+bool hasNoActions(std::string_view role) {
   return role == kAXStaticTextRole || role == kAXWindowRole || role == kAXScrollBarRole ||
          role == "AXValueIndicator";
 }

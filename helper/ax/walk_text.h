@@ -34,7 +34,18 @@ bool isSecure(const std::optional<std::string>& role, const std::optional<std::s
 std::string identityName(const std::optional<std::string>& title, const std::optional<std::string>& description,
                          const std::optional<std::string>& placeholder);
 
-using RoleSet = std::unordered_set<std::string_view>;
+// Role and action names all begin "AX": their length and a few letters after it tell the few
+// names of a set apart at once, where hashing every byte costs more than the look-up it serves
+// (the walk asks for every element).
+struct ShortNameHash {
+  std::size_t operator()(std::string_view name) const {
+    std::size_t hash = name.size();
+    if (!name.empty()) hash = hash * 131 + static_cast<unsigned char>(name.back());
+    if (name.size() > 3) hash = hash * 131 + static_cast<unsigned char>(name[2]) * 7 + static_cast<unsigned char>(name[3]);
+    return hash;
+  }
+};
+using RoleSet = std::unordered_set<std::string_view, ShortNameHash>;
 // Editable text roles (numbered only outside rows and cells, when pressable or settable).
 const RoleSet& textRoles();
 // Roles that are always numbered.

@@ -31,14 +31,18 @@ std::mutex& outLock() {
   return *lock;
 }
 
-bool writeLine(const rj::Value& object) {
-  rj::StringBuffer buffer;
+bool formatLine(const rj::Value& object, rj::StringBuffer& line) {
   // Validating the encoding keeps every line valid UTF-8 even when a string (from an app, or a
   // lone surrogate escape in a request) holds bytes that are not; such an object is not written.
-  rj::Writer<rj::StringBuffer, rj::UTF8<>, rj::UTF8<>, rj::CrtAllocator, rj::kWriteValidateEncodingFlag> writer(
-      buffer);
+  rj::Writer<rj::StringBuffer, rj::UTF8<>, rj::UTF8<>, rj::CrtAllocator, rj::kWriteValidateEncodingFlag> writer(line);
   if (!object.Accept(writer)) return false;
-  buffer.Put('\n');
+  line.Put('\n');
+  return true;
+}
+
+bool writeLine(const rj::Value& object) {
+  rj::StringBuffer buffer;
+  if (!formatLine(object, buffer)) return false;
   bool written;
   {
     std::lock_guard<std::mutex> lock(outLock());

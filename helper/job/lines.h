@@ -6,6 +6,7 @@
 #include <string>
 
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
 
 namespace orvel {
 
@@ -18,6 +19,9 @@ std::mutex& outLock();
 // line written is valid UTF-8). A failed write ends the process with status 0 at once: the desktop
 // app is gone and nobody is left to answer.
 bool writeLine(const rapidjson::Value& object);
+// The text writeLine writes for the object, line break included, appended to `line`; false (and
+// `line` unspecified) when the object cannot be written as JSON text.
+bool formatLine(const rapidjson::Value& object, rapidjson::StringBuffer& line);
 
 // Written during an act after a step took effect, for the running command's id.
 void emitStep(int step, const std::string& via);

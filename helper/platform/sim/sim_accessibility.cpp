@@ -100,6 +100,7 @@ bool sameName(std::string_view a, std::string_view b) {
 // The element's own value for the attribute, or null. Elements hold a handful of attributes: a
 // pass that compares lengths and last letters first settles most entries without comparing bytes.
 const Value* ownValue(const SimAttributes& attrs, std::string_view name) {
+  if (!attrs.mayHave(name)) return nullptr;
   constexpr std::size_t kScanLimit = 12;
   if (attrs.size() > kScanLimit) {
     auto it = attrs.find(name);
@@ -399,7 +400,7 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   for (std::size_t slot = 0; slot < attributes.size(); ++slot) {
     const std::string& name = attributes[slot];
     Value& v = out[slot];
-    if (const Value* mine = ownValue(element->attrs, name)) {
+    if (const Value* mine = element->attrs.mayHave(name) ? ownValue(element->attrs, name) : nullptr) {
       if (mine->isNull()) {
         v = Value::error(kAXErrorNoValue);
       } else {
