@@ -135,7 +135,10 @@ struct PlainRecord {
   int n = 0;
 };
 
-void BM_BareWriterGenerated(benchmark::State& state) {
+// The floor with the Writer's default flags, and (Flags = kWriteValidateEncodingFlag) with the
+// encoding check every reply line of serve pays.
+template <unsigned Flags>
+void BM_BareWriter(benchmark::State& state) {
   install(kBigScene);
   rj::Document request;
   request.Parse(kBigArgs);
@@ -164,7 +167,7 @@ void BM_BareWriterGenerated(benchmark::State& state) {
   }
   for (auto _ : state) {
     rj::StringBuffer buffer;
-    rj::Writer<rj::StringBuffer> writer(buffer);
+    rj::Writer<rj::StringBuffer, rj::UTF8<>, rj::UTF8<>, rj::CrtAllocator, Flags> writer(buffer);
     writer.StartObject();
     writer.Key("nodes");
     writer.StartArray();
@@ -219,7 +222,10 @@ void BM_LookDemoEditor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareWriterGenerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWriter<rj::kWriteDefaultFlags>)->Name("BM_BareWriterGenerated")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWriter<rj::kWriteValidateEncodingFlag>)
+    ->Name("BM_BareWriterCheckedGenerated")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialiseGenerated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkGenerated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookGenerated)->Unit(benchmark::kMillisecond);
