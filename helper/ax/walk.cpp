@@ -110,7 +110,7 @@ bool walkStops(NodeWalk& walk) {
 }
 
 void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
-  if (depth > kWalkMaxDepth || walk.seen.count(element) || walkStops(walk)) return;
+  if (depth > kWalkMaxDepth || walk.seen.contains(element) || walkStops(walk)) return;
   walk.seen.insert(element);
   const std::vector<Value>* values = readElement(element, depth, walk);
   if (!values) return;
@@ -141,7 +141,7 @@ void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
 }
 
 void addShallow(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
-  if (walk.seen.count(element) || walkStops(walk)) return;
+  if (walk.seen.contains(element) || walkStops(walk)) return;
   walk.seen.insert(element);
   if (const std::vector<Value>* values = readElement(element, depth, walk)) addNode(element, depth, *values, walk);
 }

@@ -23,12 +23,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
 
+#include "ax/element_set.h"
 #include "ax/walk_text.h"
 #include "platform/value.h"
 
@@ -95,7 +95,7 @@ struct NodeWalk {
   std::vector<std::string> names;    // per numbered element: identity name or row label
   std::vector<std::string> descs;    // per numbered element: description cut to 200, or empty
   std::vector<LabelSource> labels;   // per record (same index as `nodes`)
-  std::unordered_set<ElementRef, ElementRefHash> seen;  // by platform equality
+  ElementSet seen;                   // every element read, by platform equality
   // One buffer of attribute values per depth, reused from element to element: an element's values
   // (its children list among them) stay put while its subtree is walked one level further down.
   std::vector<std::vector<Value>> reads;
