@@ -7,6 +7,8 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/utf16.h"
+
 namespace orvel {
 namespace {
 std::string trimOf(std::string_view text, std::string_view blanks) {
@@ -43,23 +45,6 @@ std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
   return c;
 }
 
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-}
 }  // namespace
 
 std::string trimBlanks(std::string_view text) { return trimOf(text, " \t"); }
@@ -75,7 +60,7 @@ std::string lowerCase(std::string_view text) {
   }
   for (std::size_t i = 0; i < text.size();) {
     if (auto c = decode(text, i)) {
-      encode(static_cast<char32_t>(towlower_l(static_cast<wint_t>(*c), unicodeLocale())), out);
+      appendUtf8(static_cast<char32_t>(towlower_l(static_cast<wint_t>(*c), unicodeLocale())), out);
     } else {
       out += text[i++];  // not valid text: kept as it is
     }

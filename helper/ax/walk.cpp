@@ -38,11 +38,7 @@ std::int32_t limitArgument(const rapidjson::Value& args, const char* key, std::i
 
 // The element's 15 values into the buffer of its depth; null when they cannot be read.
 const std::vector<Value>* readElement(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
-  const auto level = static_cast<std::size_t>(depth);
-  // A walk not started by newNodeWalk gets its buffers here, all at once: growing the list later
-  // would move the buffers of the elements whose subtrees are being walked.
-  if (walk.reads.size() <= level) walk.reads.resize(std::max<std::size_t>(level, kWalkMaxDepth) + 1);
-  std::vector<Value>& values = walk.reads[level];
+  std::vector<Value>& values = walk.reads[static_cast<std::size_t>(depth)];  // sized by newNodeWalk
   const auto& attributes = walkAttributes();
   bool read = accessibility().axCopyMultipleAttributeValues(element, attributes, values) == kAXErrorSuccess &&
               values.size() == attributes.size();

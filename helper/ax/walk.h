@@ -80,8 +80,8 @@ struct LabelSource {
 // empty where there is none. They point into the walk's records.
 using LabelPair = std::pair<std::string_view, std::string_view>;
 
-// The state of one walk: made by newNodeWalk, filled by walkNodes, walkMenus, addShallow and
-// addNode, then read by the caller.
+// The state of one walk: made by newNodeWalk (which every walk begins with), filled by walkNodes,
+// walkMenus, addShallow and addNode, then read by the caller.
 struct NodeWalk {
   Rect windowFrame;           // global screen points, as axFrame reads the window
   double scale = 1;           // screenshot pixels per point
@@ -96,8 +96,9 @@ struct NodeWalk {
   std::vector<std::string> descs;    // per numbered element: description cut to 200, or empty
   std::vector<LabelSource> labels;   // per record (same index as `nodes`)
   ElementSet seen;                   // every element read, by platform equality
-  // One buffer of attribute values per depth, reused from element to element: an element's values
-  // (its children list among them) stay put while its subtree is walked one level further down.
+  // One buffer of attribute values per depth (0 to 120, made by newNodeWalk), reused from element
+  // to element: an element's values (its children list among them) stay put while its subtree is
+  // walked one level further down.
   std::vector<std::vector<Value>> reads;
 
   std::optional<std::string> url;    // first page address seen

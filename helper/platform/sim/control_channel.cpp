@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/sim/control_reply.h"
 #include "platform/sim/json_text.h"
 #include "platform/sim/png_file.h"
 #include "platform/sim/posted_json.h"
@@ -25,16 +26,6 @@ namespace rj = rapidjson;
 
 namespace {
 
-std::string failure(const std::string& message) {
-  rj::Document reply(rj::kObjectType);
-  auto& a = reply.GetAllocator();
-  reply.AddMember("ok", false, a);
-  reply.AddMember("error", rj::Value(message.data(), static_cast<rj::SizeType>(message.size()), a), a);
-  return jsonText(reply);
-}
-
-const std::string kOk = "{\"ok\":true}";
-
 // A change to the desktop: answers "" on success or what went wrong; may ask for notifications.
 struct Notice {
   pid_t pid;
@@ -43,20 +34,15 @@ struct Notice {
 };
 using Notices = std::vector<Notice>;
 
-const rj::Value* member(const rj::Value& o, const char* key) {
-  auto it = o.FindMember(key);
-  return it == o.MemberEnd() ? nullptr : &it->value;
-}
-
 std::string findApp(Desktop& d, const rj::Value& cmd, SimApp*& app) {
-  const rj::Value* pid = member(cmd, "pid");
+  const rj::Value* pid = controlMember(cmd, "pid");
   if (!pid || !pid->IsInt()) return "\"pid\" must be a process id";
   app = d.app(pid->GetInt());
   return app ? "" : "no app with pid " + std::to_string(pid->GetInt());
 }
 
 std::string findElement(SimApp& app, const rj::Value& cmd, const char* key, std::uint64_t& serial) {
-  const rj::Value* id = member(cmd, key);
+  const rj::Value* id = controlMember(cmd, key);
   if (!id) {
     serial = app.root;
     return "";
@@ -97,14 +83,14 @@ std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices&
   std::uint64_t serial = 0;
   if (auto e = findApp(d, cmd, app); !e.empty()) return e;
   if (auto e = findElement(*app, cmd, "element", serial); !e.empty()) return e;
-  const rj::Value* attr = member(cmd, "attr");
+  const rj::Value* attr = controlMember(cmd, "attr");
   if (!attr || !attr->IsString()) return "\"attr\" must be an attribute name";
   SimElement& element = app->elements.at(serial);  // findElement gave an element that exists
   std::string name = jsonString(*attr);
   if (remove) {
     element.attrs.erase(name);
   } else {
-    const rj::Value* json = member(cmd, "value");
+    const rj::Value* json = controlMember(cmd, "value");
     if (!json) return "\"value\" is missing";
     std::string what;
     pid_t pid = app->info.pid;
@@ -128,10 +114,10 @@ std::string addElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   std::uint64_t parent = 0;
   if (auto e = findApp(d, cmd, app); !e.empty()) return e;
   if (auto e = findElement(*app, cmd, "parent", parent); !e.empty()) return e;
-  const rj::Value* element = member(cmd, "element");
+  const rj::Value* element = controlMember(cmd, "element");
   if (!element) return "\"element\" is missing";
   std::size_t index = app->elements.at(parent).children.size();
-  if (const rj::Value* at = member(cmd, "index")) {
+  if (const rj::Value* at = controlMember(cmd, "index")) {
     if (!at->IsUint()) return "\"index\" must be a position";
     index = std::min<std::size_t>(at->GetUint(), index);
   }
@@ -154,7 +140,7 @@ std::string removeElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
   SimApp* app = nullptr;
   std::uint64_t serial = 0;
   if (auto e = findApp(d, cmd, app); !e.empty()) return e;
-  if (!member(cmd, "element")) return "\"element\" is missing";
+  if (!controlMember(cmd, "element")) return "\"element\" is missing";
   if (auto e = findElement(*app, cmd, "element", serial); !e.empty()) return e;
   if (serial == app->root) return "the application element cannot be removed; remove the app";
   auto& siblings = app->elements.at(app->elements.at(serial).parent).children;
@@ -164,7 +150,7 @@ std::string removeElement(Desktop& d, const rj::Value& cmd, Notices& notices) {
 }
 
 std::string setFields(const rj::Value& cmd, rj::Value& target, rj::Document::AllocatorType& a) {
-  const rj::Value* set = member(cmd, "set");
+  const rj::Value* set = controlMember(cmd, "set");
   if (!set || !set->IsObject()) return "\"set\" must be an object of fields";
   for (auto& m : set->GetObject()) {
     // Copying recurses, so a value too deep to be a field is refused before it is copied.
@@ -182,21 +168,21 @@ std::string windowCommand(Desktop& d, const std::string& name, const rj::Value& 
   rj::Document scratch;
   auto& a = scratch.GetAllocator();
   if (name == "add-window") {
-    const rj::Value* json = member(cmd, "window");
+    const rj::Value* json = controlMember(cmd, "window");
     if (!json) return "\"window\" is missing";
     SimWindow w;
     std::string error;
     if (!loadWindow(*json, w, error)) return error;
     if (d.window(w.number)) return "another window has number " + std::to_string(w.number);
     std::size_t index = 0;  // in front of all others unless told otherwise
-    if (const rj::Value* at = member(cmd, "index")) {
+    if (const rj::Value* at = controlMember(cmd, "index")) {
       if (!at->IsUint()) return "\"index\" must be a position";
       index = std::min<std::size_t>(at->GetUint(), d.windows.size());
     }
     d.windows.insert(d.windows.begin() + static_cast<long>(index), w);
     return "";
   }
-  const rj::Value* number = member(cmd, "number");
+  const rj::Value* number = controlMember(cmd, "number");
   if (!number || !number->IsUint()) return "\"number\" must be a window number";
   auto it = std::find_if(d.windows.begin(), d.windows.end(),
                          [&](const SimWindow& w) { return w.number == number->GetUint(); });
@@ -213,7 +199,7 @@ std::string windowCommand(Desktop& d, const std::string& name, const rj::Value& 
   if (!loadWindow(json, changed, error)) return error;
   if (changed.number != it->number && d.window(changed.number)) return "another window has that number";
   SimWindow moved = changed;
-  if (const rj::Value* at = member(cmd, "index")) {
+  if (const rj::Value* at = controlMember(cmd, "index")) {
     if (!at->IsUint()) return "\"index\" must be a position";
     d.windows.erase(it);
     d.windows.insert(d.windows.begin() + static_cast<long>(std::min<std::size_t>(at->GetUint(), d.windows.size())),
@@ -226,7 +212,7 @@ std::string windowCommand(Desktop& d, const std::string& name, const rj::Value& 
 
 std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd, double now) {
   if (name == "add-app") {
-    const rj::Value* json = member(cmd, "app");
+    const rj::Value* json = controlMember(cmd, "app");
     if (!json) return "\"app\" is missing";
     std::string error;
     if (!loadApp(*json, now, d, error)) return error;
@@ -245,7 +231,7 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
                     d.windows.end());
     return "";
   }
-  const rj::Value* set = member(cmd, "set");
+  const rj::Value* set = controlMember(cmd, "set");
   if (!set || !set->IsObject()) return "\"set\" must be an object of fields";
   // Check every field before changing any, so that a bad command changes nothing.
   for (auto& m : set->GetObject()) {
@@ -286,10 +272,10 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
 // "screenshot" draws what screen capture sees; "user-view" what the user sees, the helper's own
 // panels (the overlay) included.
 std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd, bool withPanels) {
-  const rj::Value* path = member(cmd, "path");
-  if (!path || !path->IsString()) return failure("\"path\" must be an absolute file path");
-  const rj::Value* displayId = member(cmd, "display");
-  if (displayId && !displayId->IsUint()) return failure("\"display\" must be a display id");
+  const rj::Value* path = controlMember(cmd, "path");
+  if (!path || !path->IsString()) return controlFailure("\"path\" must be an absolute file path");
+  const rj::Value* displayId = controlMember(cmd, "display");
+  if (displayId && !displayId->IsUint()) return controlFailure("\"display\" must be a display id");
   std::string error;
   auto image = sim.withDesktop([&](Desktop& d) -> std::optional<Bitmap> {
     const SimDisplay* display = nullptr;
@@ -308,7 +294,7 @@ std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd, bool withP
     return drawn;
   });
   // The file is written after the lock is given back: the desktop need not wait for the disk.
-  if (!image || !writePngFile(*image, jsonString(*path), error)) return failure(error);
+  if (!image || !writePngFile(*image, jsonString(*path), error)) return controlFailure(error);
   rj::Document reply(rj::kObjectType);
   auto& a = reply.GetAllocator();
   reply.AddMember("ok", true, a);
@@ -319,12 +305,12 @@ std::string screenshotCommand(SimPlatform& sim, const rj::Value& cmd, bool withP
 
 // The simulated user's mouse button at a screen point: a click, or only its press or release.
 std::string userClickCommand(SimPlatform& sim, const rj::Value& cmd) {
-  const rj::Value* x = member(cmd, "x");
-  const rj::Value* y = member(cmd, "y");
-  if (!x || !x->IsNumber() || !y || !y->IsNumber()) return failure("\"x\" and \"y\" must be numbers");
-  const rj::Value* phase = member(cmd, "phase");
+  const rj::Value* x = controlMember(cmd, "x");
+  const rj::Value* y = controlMember(cmd, "y");
+  if (!x || !x->IsNumber() || !y || !y->IsNumber()) return controlFailure("\"x\" and \"y\" must be numbers");
+  const rj::Value* phase = controlMember(cmd, "phase");
   std::string which = phase && phase->IsString() ? jsonString(*phase) : "";
-  if (phase && which != "press" && which != "release") return failure("\"phase\" must be \"press\" or \"release\"");
+  if (phase && which != "press" && which != "release") return controlFailure("\"phase\" must be \"press\" or \"release\"");
   Point point{x->GetDouble(), y->GetDouble()};
   std::uint32_t window = 0;
   if (which != "release") window = sim.userMouse(point, SimPlatform::UserMouse::Press);
@@ -341,9 +327,9 @@ std::string userClickCommand(SimPlatform& sim, const rj::Value& cmd) {
 std::string controlCommand(SimPlatform& sim, const std::string& line) {
   rj::Document cmd;
   parseJsonText(line, cmd);
-  if (cmd.HasParseError() || !cmd.IsObject()) return failure("not a JSON object");
-  const rj::Value* nameValue = member(cmd, "cmd");
-  if (!nameValue || !nameValue->IsString()) return failure("\"cmd\" must name a command");
+  if (cmd.HasParseError() || !cmd.IsObject()) return controlFailure("not a JSON object");
+  const rj::Value* nameValue = controlMember(cmd, "cmd");
+  if (!nameValue || !nameValue->IsString()) return controlFailure("\"cmd\" must name a command");
   std::string name = jsonString(*nameValue);
   double now = sim.absoluteTime();
 
@@ -362,15 +348,15 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
   if (auto reply = inputControlCommand(sim, name, cmd)) return *reply;
 
   if (name == "events") {
-    const rj::Value* forget = member(cmd, "forget");
-    if (forget && !forget->IsBool()) return failure("\"forget\" must be true or false");
+    const rj::Value* forget = controlMember(cmd, "forget");
+    if (forget && !forget->IsBool()) return controlFailure("\"forget\" must be true or false");
     return eventsReply(sim, forget && forget->GetBool());
   }
 
   Notices notices;
   std::string error = sim.withDesktop([&](Desktop& d) -> std::string {
     if (name == "system") {
-      const rj::Value* set = member(cmd, "set");
+      const rj::Value* set = controlMember(cmd, "set");
       if (!set) return "\"set\" must be an object of system facts";
       SystemFacts changed = d.system;
       std::string e;
@@ -386,9 +372,9 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
     if (name == "add-app" || name == "remove-app" || name == "set-app") return appCommand(d, name, cmd, now);
     return "unknown command \"" + name + "\"";
   });
-  if (!error.empty()) return failure(error);
+  if (!error.empty()) return controlFailure(error);
   for (const auto& n : notices) sim.notify(n.pid, n.serial, n.name);
-  return kOk;
+  return kControlOk;
 }
 
 namespace {

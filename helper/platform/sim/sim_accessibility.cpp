@@ -400,7 +400,7 @@ AXError SimPlatform::axCopyMultipleAttributeValues(const ElementRef& ref, const 
   for (std::size_t slot = 0; slot < attributes.size(); ++slot) {
     const std::string& name = attributes[slot];
     Value& v = out[slot];
-    if (const Value* mine = element->attrs.mayHave(name) ? ownValue(element->attrs, name) : nullptr) {
+    if (const Value* mine = ownValue(element->attrs, name)) {
       if (mine->isNull()) {
         v = Value::error(kAXErrorNoValue);
       } else {

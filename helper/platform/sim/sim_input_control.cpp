@@ -1,6 +1,7 @@
 #include "platform/sim/sim_input_control.h"
 
 #include "platform/utf16.h"
+#include "platform/sim/control_reply.h"
 #include "platform/sim/json_text.h"
 
 namespace orvel::sim {
@@ -8,25 +9,10 @@ namespace rj = rapidjson;
 
 namespace {
 
-std::string failure(const std::string& message) {
-  rj::Document reply(rj::kObjectType);
-  auto& a = reply.GetAllocator();
-  reply.AddMember("ok", false, a);
-  reply.AddMember("error", rj::Value(message.data(), static_cast<rj::SizeType>(message.size()), a), a);
-  return jsonText(reply);
-}
-
-const std::string kOk = "{\"ok\":true}";
-
-const rj::Value* member(const rj::Value& o, const char* key) {
-  auto it = o.FindMember(key);
-  return it == o.MemberEnd() ? nullptr : &it->value;
-}
-
 // The element a command names in the application of its "pid"; 0 and an error when there is none.
 std::uint64_t elementOf(SimPlatform& sim, const rj::Value& cmd, pid_t& pid, std::string& error) {
-  const rj::Value* p = member(cmd, "pid");
-  const rj::Value* id = member(cmd, "element");
+  const rj::Value* p = controlMember(cmd, "pid");
+  const rj::Value* id = controlMember(cmd, "element");
   if (!p || !p->IsInt()) {
     error = "\"pid\" must be a process id";
     return 0;
@@ -48,14 +34,14 @@ std::uint64_t elementOf(SimPlatform& sim, const rj::Value& cmd, pid_t& pid, std:
 }
 
 std::string userCommand(SimPlatform& sim, const rj::Value& cmd) {
-  const rj::Value* input = member(cmd, "input");
+  const rj::Value* input = controlMember(cmd, "input");
   std::string kind = input && input->IsString() ? jsonString(*input) : "";
-  if (kind != "keyboard" && kind != "pointer") return failure("\"input\" must be \"keyboard\" or \"pointer\"");
-  const rj::Value* seconds = member(cmd, "seconds");
-  if (seconds && (!seconds->IsNumber() || seconds->GetDouble() < 0)) return failure("\"seconds\" must be 0 or more");
-  const rj::Value* to = member(cmd, "to");
+  if (kind != "keyboard" && kind != "pointer") return controlFailure("\"input\" must be \"keyboard\" or \"pointer\"");
+  const rj::Value* seconds = controlMember(cmd, "seconds");
+  if (seconds && (!seconds->IsNumber() || seconds->GetDouble() < 0)) return controlFailure("\"seconds\" must be 0 or more");
+  const rj::Value* to = controlMember(cmd, "to");
   if (to && (!to->IsArray() || to->Size() != 2 || !(*to)[0].IsNumber() || !(*to)[1].IsNumber())) {
-    return failure("\"to\" must be a point [x, y]");
+    return controlFailure("\"to\" must be a point [x, y]");
   }
   double now = sim.absoluteTime();
   double busy = seconds ? seconds->GetDouble() : 0;
@@ -64,15 +50,15 @@ std::string userCommand(SimPlatform& sim, const rj::Value& cmd) {
     d.system.userBusyUntil = busy > 0 ? now + busy : 0;
   });
   if (to) sim.cgWarpMouseCursorPosition({(*to)[0].GetDouble(), (*to)[1].GetDouble()});
-  return kOk;
+  return kControlOk;
 }
 
 std::string pasteboardCommand(SimPlatform& sim, const rj::Value& cmd) {
-  const rj::Value* write = member(cmd, "write");
+  const rj::Value* write = controlMember(cmd, "write");
   if (write) {
     std::vector<PasteboardItem> items;
     std::string error;
-    if (!pasteboardItemsFromJson(*write, items, error)) return failure("write" + error);
+    if (!pasteboardItemsFromJson(*write, items, error)) return controlFailure("write" + error);
     // Another application takes the pasteboard: clear (a new change count), then write.
     sim.pasteboardClear();
     sim.pasteboardWriteItems(items);
@@ -125,29 +111,29 @@ std::optional<std::string> inputControlCommand(SimPlatform& sim, const std::stri
   if (name == "user") return userCommand(sim, cmd);
   if (name == "pasteboard") return pasteboardCommand(sim, cmd);
   if (name == "paste") {
-    const rj::Value* p = member(cmd, "pid");
-    if (!p || !p->IsInt()) return failure("\"pid\" must be a process id");
+    const rj::Value* p = controlMember(cmd, "pid");
+    if (!p || !p->IsInt()) return controlFailure("\"pid\" must be a process id");
     for (const auto& item : sim.pasteboardItems()) {
       for (const auto& [type, data] : item.typedData) {
         if (type == "public.utf8-plain-text") {
           sim.typeInto(p->GetInt(), toUtf16(data));
-          return kOk;
+          return kControlOk;
         }
       }
     }
-    return kOk;  // nothing to paste: nothing happens, as in an application
+    return kControlOk;  // nothing to paste: nothing happens, as in an application
   }
   if (name == "focus" || name == "press") {
     pid_t pid = 0;
     std::string error;
     std::uint64_t serial = elementOf(sim, cmd, pid, error);
-    if (!serial) return failure(error);
+    if (!serial) return controlFailure(error);
     if (name == "focus") {
       sim.focusElement(pid, serial);
     } else {
       sim.runBehaviours(pid, serial, "press");
     }
-    return kOk;
+    return kControlOk;
   }
   return std::nullopt;
 }
