@@ -8,7 +8,9 @@
 #include "ax/readers.h"
 #include "ax/windows.h"
 #include "platform/accessibility.h"
+#include "platform/json_string.h"
 #include "platform/processes.h"
+#include "platform/text.h"
 
 namespace orvel {
 namespace rj = rapidjson;
@@ -131,16 +133,22 @@ std::optional<RunningApp> frontApp() {
   return front;
 }
 
+std::string shownName(const RunningApp& app) {
+  if (app.localizedName && !app.localizedName->empty()) return validUtf8(*app.localizedName);
+  NameList names = appNames(app);
+  return names.empty() ? std::string() : names.front();
+}
+
 rj::Value appRef(const RunningApp& app, rj::Document::AllocatorType& a) {
   NameList names = appNames(app);
-  std::string name = app.localizedName ? *app.localizedName : (names.empty() ? "" : names.front());
+  std::string name = app.localizedName ? validUtf8(*app.localizedName) : (names.empty() ? "" : names.front());
   rj::Value ref(rj::kObjectType);
-  ref.AddMember("name", rj::Value(name.c_str(), a), a);
+  ref.AddMember("name", stringValue(name, a), a);
   rj::Value list(rj::kArrayType);
-  for (const auto& n : names) list.PushBack(rj::Value(n.c_str(), a), a);
+  for (const auto& n : names) list.PushBack(stringValue(n, a), a);
   ref.AddMember("names", list, a);
   rj::Value bundleId;
-  if (app.bundleIdentifier) bundleId.SetString(app.bundleIdentifier->c_str(), a);
+  if (app.bundleIdentifier) bundleId = stringValue(validUtf8(*app.bundleIdentifier), a);
   ref.AddMember("bundleId", bundleId, a);
   ref.AddMember("pid", app.pid, a);
   ref.AddMember("front", app.active, a);

@@ -24,7 +24,11 @@ void addName(NameList& names, const Value& value);
 NameList bundleNames(const std::optional<Bundle>& bundle, const std::optional<std::string>& firstName);
 // The bundle's display name (else bundle name) in the user's preferred localization.
 std::optional<std::string> localizedAppName(const std::optional<Bundle>& bundle);
+// Names in the list are valid text: each comes through Value::string, which repairs it.
 NameList appNames(const RunningApp& app);
+// The name the application is shown by: its localized name when not empty, else its first name,
+// else the empty string.
+std::string shownName(const RunningApp& app);
 
 std::optional<RunningApp> findRunningApp(const std::string& text);
 // The running application of a process; waits up to about 250 ms for one that is starting.
@@ -32,7 +36,8 @@ std::optional<RunningApp> runningAppForPid(pid_t pid);
 // The application the user works in: the frontmost one, unless that is Orvel.
 std::optional<RunningApp> frontApp();
 
-// The app reference record: name, names, bundleId, pid, front.
+// The app reference record: name, names, bundleId, pid, front. The workspace's texts are made
+// valid here (each invalid sequence becomes U+FFFD) and written whole, NULs included.
 rapidjson::Value appRef(const RunningApp& app, rapidjson::Document::AllocatorType& allocator);
 // The same without "front", for a pid; nullopt for pid 0 or less or no such application.
 std::optional<rapidjson::Value> pointAppRef(pid_t pid, rapidjson::Document::AllocatorType& allocator);

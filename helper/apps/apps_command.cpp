@@ -8,6 +8,7 @@
 #include "ax/windows.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
+#include "platform/json_string.h"
 #include "platform/system_facts.h"
 #include "platform/workspace.h"
 
@@ -34,7 +35,7 @@ rj::Value windowEntry(const WindowRecord& record, const ElementRef& app, bool on
   display = displays && !displays->empty() ? displays->front() : windowServer().cgMainDisplayID();
   rj::Value entry(rj::kObjectType);
   entry.AddMember("number", record.number.value_or(0), a);
-  entry.AddMember("title", rj::Value(title.c_str(), a), a);
+  entry.AddMember("title", stringValue(title, a), a);
   entry.AddMember("frame", frameArray(bounds, a), a);
   entry.AddMember("display", display, a);
   if (!onScreen) entry.AddMember("offScreen", true, a);
@@ -98,8 +99,8 @@ Result cmdApps(const rj::Value& args, ErrorValue&) {
     rj::Value list(rj::kArrayType);
     for (const auto& app : installedIndex().list) {
       rj::Value item(rj::kObjectType);
-      item.AddMember("name", rj::Value(app.name.c_str(), a), a);
-      item.AddMember("bundleId", rj::Value(app.bundleId.c_str(), a), a);
+      item.AddMember("name", stringValue(app.name, a), a);
+      item.AddMember("bundleId", stringValue(app.bundleId, a), a);
       list.PushBack(item, a);
     }
     result.AddMember("installed", list, a);

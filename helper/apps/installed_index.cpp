@@ -3,6 +3,7 @@
 #include "apps/names.h"
 #include "platform/once.h"
 #include "platform/processes.h"
+#include "platform/text.h"
 #include "platform/workspace.h"
 
 namespace orvel {
@@ -10,7 +11,8 @@ namespace orvel {
 void indexApp(const std::string& bundlePath, InstalledIndex& index) {
   auto bundle = workspace().bundleAt(bundlePath);
   if (!bundle || !bundle->bundleIdentifier || bundle->bundleIdentifier->empty()) return;
-  const std::string& id = *bundle->bundleIdentifier;
+  // The identifier is listed and matched as text: made valid here, as the names are.
+  const std::string id = validUtf8(*bundle->bundleIdentifier);
   NameList names = bundleNames(bundle, std::nullopt);
   for (const auto& name : names) index.byName.try_emplace(lowerCase(name), id);  // the first bundle keeps a name
   index.byName[lowerCase(id)] = id;

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 
-#include "platform/utf16.h"
+#include "platform/text.h"
 
 namespace orvel {
 namespace {
@@ -25,26 +24,6 @@ locale_t unicodeLocale() {
   return locale;
 }
 
-// Decodes one UTF-8 character at `i`; nullopt for a byte that starts no valid character.
-std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b = byte(i);
-  int extra = b >= 0xf5 ? -1 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc2 ? 1 : -1;
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
-  char32_t c = b & (0x3f >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char next = byte(i + static_cast<std::size_t>(k));
-    if ((next & 0xc0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3f);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
-
 }  // namespace
 
 std::string trimBlanks(std::string_view text) { return trimOf(text, " \t"); }
@@ -59,11 +38,13 @@ std::string lowerCase(std::string_view text) {
     return out;
   }
   for (std::size_t i = 0; i < text.size();) {
-    if (auto c = decode(text, i)) {
-      appendUtf8(static_cast<char32_t>(towlower_l(static_cast<wint_t>(*c), unicodeLocale())), out);
+    Utf8Step step = decodeUtf8(text, i);
+    if (step.valid) {
+      appendUtf8(static_cast<char32_t>(towlower_l(static_cast<wint_t>(step.character), unicodeLocale())), out);
     } else {
-      out += text[i++];  // not valid text: kept as it is
+      out.append(text, i, step.bytes);  // not valid text: kept as it is
     }
+    i += step.bytes;
   }
   return out;
 }

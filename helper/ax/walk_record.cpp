@@ -10,6 +10,7 @@
 #include "ax/walk.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
+#include "platform/text.h"
 
 namespace orvel {
 namespace {
@@ -137,6 +138,7 @@ const ValueList* addNode(const ElementRef& element, std::int32_t depth, const st
   std::vector<std::string> actions;
   if (!hasNoActions(record.role)) {
     if (accessibility().axCopyActionNames(element, actions) != kAXErrorSuccess) actions.clear();
+    for (std::string& action : actions) makeValidUtf8(action);  // names the application chose
   }
 
   if (isNumbered(element, record.role, textRole, actions, walk)) {

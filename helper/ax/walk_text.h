@@ -3,7 +3,8 @@
 //
 // Contract: any thread; pure functions that never block. The role sets are built once on first
 // use (thread-safe static initialisation) and then only read; the references stay valid for the
-// life of the process. Lengths are UTF-16 code units, as the platform counts them; texts are UTF-8.
+// life of the process. Lengths are UTF-16 code units, as the platform counts them, and cuts are
+// platform/text.h's cutUtf16; texts are valid UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +13,13 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/text.h"
 #include "platform/value.h"
 
 namespace orvel {
 
 inline constexpr std::size_t kWalkValueLimit = 2000;  // one value's text
 inline constexpr std::size_t kWalkNameLimit = 200;    // names, descriptions, row labels
-
-// Length of a UTF-8 text in UTF-16 code units (a character beyond U+FFFF counts 2).
-std::size_t utf16Length(std::string_view text);
-// The first `limit` UTF-16 code units of the text. A character that would be split in half (a
-// surrogate pair straddling the limit) is left out whole, so the result stays valid text.
-std::string cutUtf16(std::string_view text, std::size_t limit);
 
 // A value as text: a string unchanged, rich text's plain characters, a number's decimal text, a
 // URL's absolute string; null for anything else. Cut to 2000 UTF-16 code units.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/utf16.h"
+#include "platform/text.h"
 #include "platform/keyboard_layout.h"
 
 namespace orvel {

@@ -5,7 +5,7 @@
 #include "ax/readers.h"
 #include "input/event_route.h"
 #include "input/key_combo.h"
-#include "platform/utf16.h"
+#include "platform/text.h"
 #include "job/exit_hold.h"
 #include "job/job.h"
 #include "platform/clocks.h"

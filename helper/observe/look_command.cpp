@@ -12,6 +12,7 @@
 #include "ax/walk.h"
 #include "ax/windows.h"
 #include "input/sky.h"
+#include "job/after_reply.h"
 #include "job/job.h"
 #include "observe/capture.h"
 #include "observe/jpeg_image.h"
@@ -20,6 +21,7 @@
 #include "observe/warm_up.h"
 #include "platform/accessibility.h"
 #include "platform/clocks.h"
+#include "platform/json_string.h"
 #include "platform/system_facts.h"
 #include "apps/screen_lock.h"
 
@@ -31,13 +33,6 @@ namespace {
 constexpr const char* kWindowGone = "That window isn't open any more; look with what: \"apps\" for the current ones";
 
 std::string notRunning(const std::string& name) { return name + " isn't running; open it with computer_open first"; }
-
-// The name a message gives the application.
-std::string shownName(const RunningApp& app) {
-  if (app.localizedName && !app.localizedName->empty()) return *app.localizedName;
-  NameList names = appNames(app);
-  return names.empty() ? "The app" : names.front();
-}
 
 // Everything decided before the walk, shared by every walk of one look.
 struct LookPlan {
@@ -55,8 +50,17 @@ void walkWindow(NodeWalk& walk, const ElementRef& window, const rj::Value& args,
 
 void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-rj::Value text(const std::string& s, rj::Document::AllocatorType& a) {
-  return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), a);
+// Reads the window into the look result and makes the snapshot it names, leaving the storing to
+// the caller; nothing with `err` set on failure.
+Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args, SnapshotRef& made, ErrorValue& err);
+
+// The look a request asked for: its snapshot is stored only once the reply carrying its id is out,
+// so a look whose result cannot be written leaves the store as it was.
+Result answeredLook(const RunningApp& app, std::uint32_t w, const rj::Value& args, ErrorValue& err) {
+  SnapshotRef made;
+  Result result = readWindow(app, w, args, made, err);
+  if (result) afterReply([made] { snapshotPut(made); });
+  return result;
 }
 
 // A requested window number that cannot be a window names nothing; the own-application check
@@ -87,7 +91,7 @@ Result cmdLook(const rj::Value& args, ErrorValue& err) {
       return std::nullopt;
     }
     if (!window.inRange) return lookUnrepresentable(*app, err);
-    return lookApp(*app, window.number, args, err);
+    return answeredLook(*app, window.number, args, err);
   }
   if (window.given) {
     auto owner = window.inRange ? ownerOfWindow(window.number) : std::nullopt;
@@ -95,17 +99,26 @@ Result cmdLook(const rj::Value& args, ErrorValue& err) {
       err = uiFail("window-not-found", kWindowGone);
       return std::nullopt;
     }
-    return lookApp(*owner, window.number, args, err);
+    return answeredLook(*owner, window.number, args, err);
   }
   auto front = frontApp();
   if (!front) {
     err = uiFail("app-not-found", notRunning("No app"));
     return std::nullopt;
   }
-  return lookApp(*front, 0, args, err);
+  return answeredLook(*front, 0, args, err);
 }
 
 Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, ErrorValue& err) {
+  SnapshotRef made;
+  Result result = readWindow(app, w, args, made, err);
+  if (result) snapshotPut(made);
+  return result;
+}
+
+namespace {
+
+Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args, SnapshotRef& made, ErrorValue& err) {
   if (isOrvelPid(app.pid)) {
     err = notAllowedError();
     return std::nullopt;
@@ -115,7 +128,8 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   ElementRef appElement = accessibility().axCreateApplication(app.pid);
   ElementRef window = resolveWindow(appElement, app.pid, w);
   if (!window || !axFrame(window, plan.frame)) {
-    err = uiFail("window-not-found", w ? std::string(kWindowGone) : shownName(app) + " has no open window");
+    std::string name = shownName(app);
+    err = uiFail("window-not-found", w ? std::string(kWindowGone) : (name.empty() ? "The app" : name) + " has no open window");
     return std::nullopt;
   }
   plan.number = axWindowNumber(window);
@@ -203,20 +217,20 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   snapshot->descs = std::move(walk.descs);
   snapshot->url = walk.url;
   snapshot->created = clocks().absoluteTime();
-  snapshotPut(snapshot);
+  made = snapshot;
 
-  result.AddMember("snapshot", text(snapshot->sid, a), a);
+  result.AddMember("snapshot", stringValue(snapshot->sid, a), a);
   result.AddMember("app", appRef(app, a), a);
   rj::Value windowRecord(rj::kObjectType), frame(rj::kArrayType);
   frame.PushBack(plan.frame.x, a).PushBack(plan.frame.y, a).PushBack(plan.frame.width, a).PushBack(plan.frame.height, a);
   windowRecord.AddMember("number", plan.number, a);
-  windowRecord.AddMember("title", text(title, a), a);
+  windowRecord.AddMember("title", stringValue(title, a), a);
   windowRecord.AddMember("frame", frame, a);
   result.AddMember("window", windowRecord, a);
   result.AddMember("scale", plan.scale, a);
   result.AddMember("nodes", nodesJson(walk.nodes, a), a);
-  if (walk.url) result.AddMember("url", text(*walk.url, a), a);
-  if (walk.cut) result.AddMember("cut", text(*walk.cut, a), a);
+  if (walk.url) result.AddMember("url", stringValue(*walk.url, a), a);
+  if (walk.cut) result.AddMember("cut", stringValue(*walk.cut, a), a);
   if (concealed) {
     result.AddMember("concealed", rj::StringRef(concealed), a);
   } else if (webHidden) {
@@ -226,6 +240,8 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   if (imageError) result.AddMember("imageError", rj::StringRef(imageError), a);
   return result;
 }
+
+}  // namespace
 
 SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const rj::Value& args, ErrorValue& err) {
   if (!window) return nullptr;

@@ -14,15 +14,12 @@
 #include "observe/snapshot_store.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
+#include "platform/json_string.h"
 
 namespace orvel {
 namespace rj = rapidjson;
 
 namespace {
-
-rj::Value text(const std::string& s, rj::Document::AllocatorType& a) {
-  return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), a);
-}
 
 // The snapshot the request names, or nothing with `err` set.
 SnapshotRef chooseSnapshot(const rj::Value& args, ErrorValue& err) {
@@ -104,12 +101,12 @@ Result cmdPeek(const rj::Value& args, ErrorValue& err) {
       if (axElementOnOrvelSite(e, &elementAddress)) ownSite = true;
       std::size_t i = static_cast<std::size_t>(*n - 1);
       const std::string& role = snapshot->roles[i];
-      record.AddMember("role", text(role, a), a);
-      record.AddMember("name", text(snapshot->names[i], a), a);
+      record.AddMember("role", stringValue(role, a), a);
+      record.AddMember("name", stringValue(snapshot->names[i], a), a);
       bool secure = role == kAXSecureTextFieldRole ||
                     axString(axAttribute(e, kAXSubroleAttribute)) == std::string(kAXSecureTextFieldRole);
       if (!secure) {
-        if (auto value = shownValue(e)) record.AddMember("value", text(*value, a), a);
+        if (auto value = shownValue(e)) record.AddMember("value", stringValue(*value, a), a);
       }
       elements.PushBack(record, a);
     }
@@ -141,13 +138,13 @@ Result cmdPeek(const rj::Value& args, ErrorValue& err) {
         std::string name, description;
         if (axIdentity(hit, role, name, description)) {
           if (name.empty() && role == "AXRow") name = axRowLabel(hit);
-          record.AddMember("role", text(*role, a), a);
-          record.AddMember("name", text(name, a), a);
+          record.AddMember("role", stringValue(*role, a), a);
+          record.AddMember("name", stringValue(name, a), a);
         }
         std::optional<std::string> address;
         if (axElementOnOrvelSite(hit, &address)) ownSite = true;
         if (address) {
-          record.AddMember("url", text(*address, a), a);
+          record.AddMember("url", stringValue(*address, a), a);
           if (!pointAddress) pointAddress = address;
         }
       }
@@ -206,10 +203,10 @@ Result cmdPeek(const rj::Value& args, ErrorValue& err) {
   if (snapshot->pid) {  // a window snapshot
     rj::Value window(rj::kObjectType);
     window.AddMember("number", snapshot->windowNumber, a);
-    window.AddMember("title", text(windowTitleOf(snapshot->window), a), a);
+    window.AddMember("title", stringValue(windowTitleOf(snapshot->window), a), a);
     result.AddMember("window", window, a);
   }
-  if (address) result.AddMember("url", text(*address, a), a);
+  if (address) result.AddMember("url", stringValue(*address, a), a);
   return result;
 }
 

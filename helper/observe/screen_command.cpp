@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "apps/apps_command.h"
+#include "job/after_reply.h"
 #include "observe/capture.h"
 #include "observe/jpeg_image.h"
 #include "observe/shrink.h"
 #include "observe/snapshot_store.h"
 #include "platform/clocks.h"
+#include "platform/json_string.h"
 #include "platform/system_facts.h"
 #include "platform/window_server.h"
 #include "apps/screen_lock.h"
@@ -93,12 +95,13 @@ Result cmdScreen(const rj::Value& args, ErrorValue& err) {
   snapshot->origin = {bounds.x, bounds.y};
   snapshot->scale = width / std::max(bounds.width, 1.0);
   snapshot->created = clocks().absoluteTime();
-  snapshotPut(snapshot);
+  // Stored once the reply carrying its id is out (job/after_reply.h).
+  afterReply([snapshot] { snapshotPut(snapshot); });
 
   rj::Value displayRecord(rj::kObjectType);
   displayRecord.AddMember("id", display, a);
   displayRecord.AddMember("frame", frameArray(bounds, a), a);
-  result.AddMember("snapshot", rj::Value(snapshot->sid.c_str(), a), a);
+  result.AddMember("snapshot", stringValue(snapshot->sid, a), a);
   result.AddMember("display", displayRecord, a);
   result.AddMember("scale", snapshot->scale, a);
   result.AddMember("image", *record, a);

@@ -1,5 +1,6 @@
 // The screen command: a JPEG picture of a whole display, without this program's own windows,
 // stored as a screen snapshot so that later requests can map points of the image to the screen.
+// The snapshot is stored once the reply carrying its id is out (job/after_reply.h).
 //
 // Contract: runs on the serve work queue like every handler; waits for the capture (at most 10 s,
 // without testing jobInterrupt, so a cancel or deadline takes effect after the reply). The result

@@ -19,12 +19,6 @@ namespace {
 constexpr long kBarLevel = 25;
 constexpr long kGlowLevel = 1000;
 
-std::string appName(const RunningApp& app) {
-  if (app.localizedName && !app.localizedName->empty()) return *app.localizedName;
-  NameList names = appNames(app);
-  return names.empty() ? std::string() : names.front();
-}
-
 }  // namespace
 
 OverlayController::OverlayController(std::shared_ptr<RunLoop> mainLoop, std::function<void()> userStop)
@@ -65,7 +59,7 @@ void OverlayController::begin(const rapidjson::Value& overlay, const std::option
   if (!overlay.IsObject()) return;
   used_.exchange(true);
   OverlayTexts texts = readOverlayTexts(overlay);
-  std::string text = withAppName(texts.working, app ? appName(*app) : std::string());
+  std::string text = withAppName(texts.working, app ? shownName(*app) : std::string());
   loop_->post([this, text, stop = texts.stop, wanted = texts.cursor, window] {
     ensureWindows();
     cancelTimer(hideTimer_);
@@ -137,7 +131,7 @@ void OverlayController::hold(const rapidjson::Value& args) {
       std::string name(appArg->value.GetString(), appArg->value.GetStringLength());
       app = findRunningApp(name);
       if (app) {
-        std::string shown = appName(*app);
+        std::string shown = shownName(*app);
         label = withAppName(texts.working, shown.empty() ? name : shown);
       }
     }

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace orvel {
 
 // Global screen points: origin at the top-left corner of the main display, y downwards.
@@ -109,9 +111,12 @@ class Value {
   };
 
   Value() = default;
-  static Value string(std::string s) { return Value(Kind::String, std::move(s)); }
-  static Value url(std::string s) { return Value(Kind::Url, std::move(s)); }
-  static Value richText(std::string s) { return Value(Kind::RichText, std::move(s)); }
+  // Texts are valid UTF-8 from the moment they are made: every backend hands the helper other
+  // applications' texts through these, so each invalid sequence (a stray byte, a lone surrogate
+  // written as UTF-8) becomes U+FFFD here, once, and no reader or reply meets it (platform/text.h).
+  static Value string(std::string s) { return text(Kind::String, std::move(s)); }
+  static Value url(std::string s) { return text(Kind::Url, std::move(s)); }
+  static Value richText(std::string s) { return text(Kind::RichText, std::move(s)); }
   static Value integer(std::int64_t i) { return Value(Kind::Number, Number{true, i, 0}); }
   static Value real(double d) { return Value(Kind::Number, Number{false, 0, d}); }
   static Value number(Number n) { return Value(Kind::Number, n); }
@@ -166,6 +171,10 @@ class Value {
                             std::shared_ptr<const ValueList>, std::shared_ptr<const ValueDict>, int>;
   template <typename T>
   Value(Kind kind, T&& data) : kind_(kind), data_(std::forward<T>(data)) {}
+  static Value text(Kind kind, std::string s) {
+    makeValidUtf8(s);
+    return Value(kind, std::move(s));
+  }
 
   Kind kind_ = Kind::Null;
   Data data_;

@@ -1,5 +1,7 @@
 #include "service/request.h"
 
+#include "platform/text.h"
+
 namespace orvel {
 namespace rj = rapidjson;
 
@@ -22,30 +24,6 @@ bool nestedDeeperThan(const char* text, std::size_t length, int limit) {
   return false;
 }
 
-std::string withValidUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    unsigned char c = byte(0);
-    std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    bool valid = n > 0 && i + n <= text.size();
-    for (std::size_t k = 1; valid && k < n; ++k) valid = (byte(k) & 0xC0) == 0x80;
-    // Overlong forms, UTF-16 surrogates (ED A0..BF) and code points above U+10FFFF.
-    if (valid && n == 3) valid = !(c == 0xE0 && byte(1) < 0xA0) && !(c == 0xED && byte(1) >= 0xA0);
-    if (valid && n == 4) valid = !(c == 0xF0 && byte(1) < 0x90) && !(c == 0xF4 && byte(1) >= 0x90);
-    if (valid) {
-      out.append(text, i, n);
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::unique_ptr<Request> parseRequest(const char* line, std::size_t length) {
   if (nestedDeeperThan(line, length, kMaxRequestNesting)) return nullptr;
   rj::Document json;
@@ -61,7 +39,7 @@ std::unique_ptr<Request> parseRequest(const char* line, std::size_t length) {
 
   auto request = std::make_unique<Request>();
   request->id.CopyFrom(id->value, request->id.GetAllocator());
-  request->cmd = withValidUtf8(std::string(cmd->value.GetString(), cmd->value.GetStringLength()));
+  request->cmd = validUtf8(std::string_view(cmd->value.GetString(), cmd->value.GetStringLength()));
   request->args.SetObject();
   auto args = json.FindMember("args");
   if (args != json.MemberEnd() && args->value.IsObject()) {

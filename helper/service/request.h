@@ -29,8 +29,4 @@ std::unique_ptr<Request> parseRequest(const char* line, std::size_t length);
 // do not count). Reads the text once, without recursion.
 bool nestedDeeperThan(const char* text, std::size_t length, int limit);
 
-// The text with every byte that does not start a valid UTF-8 sequence (including encoded
-// surrogates, which a lone "\udc00" escape produces) replaced by U+FFFD.
-std::string withValidUtf8(const std::string& text);
-
 }  // namespace orvel

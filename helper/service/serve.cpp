@@ -11,6 +11,7 @@
 
 #include "apps/apps_command.h"
 #include "build_settings.h"
+#include "job/after_reply.h"
 #include "job/end_process.h"
 #include "job/job.h"
 #include "job/lines.h"
@@ -62,13 +63,16 @@ void writeFailure(const rj::Value& id, const ErrorValue& err) {
   if (!writeLine(reply(code, message, err.step))) writeLine(reply("internal", "the error could not be written", 0));
 }
 
-void writeSuccess(const rj::Value& id, rj::Value& result, rj::Document::AllocatorType& a) {
+// True when the success reply went out; false when the failure was written instead.
+bool writeSuccess(const rj::Value& id, rj::Value& result, rj::Document::AllocatorType& a) {
   rj::Value reply(rj::kObjectType);
   reply.AddMember("id", rj::Value(id, a), a);
   reply.AddMember("ok", true, a);
   reply.AddMember("result", result, a);
   // A non-finite number or a string that is not UTF-8 in the result: never silence for a request.
-  if (!writeLine(reply)) writeFailure(id, uiFail("internal", "the result could not be written"));
+  if (writeLine(reply)) return true;
+  writeFailure(id, uiFail("internal", "the result could not be written"));
+  return false;
 }
 
 void writeEmptySuccess(const rj::Value& id) {
@@ -126,6 +130,9 @@ void runCommand(const rj::Value& id, const std::string& cmd, const rj::Value& ar
   double budget = std::min(120000.0, std::max(100.0, timeoutMs)) / 1000.0;
   double exactId = id.GetDouble();
   beginJob(exactId, budget);
+  // What the command leaves for after its reply (a look's snapshot) happens only once the
+  // success reply is out; a failure, or a result that cannot be written, drops it.
+  ReplyWait reply;
   ErrorValue err;
   Result result;
   auto handler = table.find(cmd);
@@ -137,7 +144,7 @@ void runCommand(const rj::Value& id, const std::string& cmd, const rj::Value& ar
     result = callHandler(handler->second, args, err);
   }
   if (result) {
-    writeSuccess(id, *result, result->GetAllocator());
+    if (writeSuccess(id, *result, result->GetAllocator())) reply.answered();
   } else {
     if (!err.set) err = uiFail("internal", "the command returned nothing");
     writeFailure(id, err);

@@ -1,7 +1,7 @@
 #include "platform/sim/posted_json.h"
 
 #include "platform/sim/json_text.h"
-#include "platform/utf16.h"
+#include "platform/text.h"
 
 namespace orvel::sim {
 namespace rj = rapidjson;

@@ -1,5 +1,6 @@
 #include "platform/sim/scene_writer.h"
 
+#include "platform/json_string.h"
 #include "platform/sim/json_text.h"
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_lazy_trees.h"
@@ -16,37 +17,34 @@ void rectArray(const Rect& r, rj::Value& out, Allocator& a) {
   out.PushBack(r.x, a).PushBack(r.y, a).PushBack(r.width, a).PushBack(r.height, a);
 }
 
-// A JSON string with the whole of `s`, NULs included.
-rj::Value text(const std::string& s, Allocator& a) { return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), a); }
-
 void optionalString(rj::Value& object, const char* key, const std::optional<std::string>& s, Allocator& a) {
   rj::Value v;
-  if (s) v = text(*s, a);
+  if (s) v = stringValue(*s, a);
   object.AddMember(rj::StringRef(key), v, a);
 }
 
 // One element without its children.
 void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& out, Allocator& a) {
   out.SetObject();
-  out.AddMember("id", text(e.id, a), a);
+  out.AddMember("id", stringValue(e.id, a), a);
   if (e.windowNumber) out.AddMember("windowNumber", e.windowNumber, a);
-  if (!e.image.empty()) out.AddMember("image", text(e.image, a), a);
+  if (!e.image.empty()) out.AddMember("image", stringValue(e.image, a), a);
   if (e.delay > 0) out.AddMember("delay", e.delay, a);
   rj::Value attrs(rj::kObjectType);
   for (const auto& [key, value] : e.attrs) {
     rj::Value v;
     valueToJson(value, name, v, a);
-    attrs.AddMember(text(key, a), v, a);
+    attrs.AddMember(stringValue(key, a), v, a);
   }
   out.AddMember("attrs", attrs, a);
   if (!e.actions.empty()) {
     rj::Value actions(rj::kArrayType);
-    for (const auto& action : e.actions) actions.PushBack(text(action, a), a);
+    for (const auto& action : e.actions) actions.PushBack(stringValue(action, a), a);
     out.AddMember("actions", actions, a);
   }
   if (!e.settable.empty()) {
     rj::Value settable(rj::kArrayType);
-    for (const auto& attr : e.settable) settable.PushBack(text(attr, a), a);
+    for (const auto& attr : e.settable) settable.PushBack(stringValue(attr, a), a);
     out.AddMember("settable", settable, a);
   }
   if (e.draggable) out.AddMember("draggable", true, a);
@@ -60,7 +58,7 @@ void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& o
         rj::Value copy(parsed, a);
         list.PushBack(copy, a);
       }
-      on.AddMember(text(trigger, a), list, a);
+      on.AddMember(stringValue(trigger, a), list, a);
     }
     out.AddMember("on", on, a);
   }
@@ -118,7 +116,7 @@ void windowToJson(const SimWindow& w, rj::Value& out, Allocator& a) {
   out.SetObject();
   out.AddMember("number", w.number, a);
   out.AddMember("owner", w.owner, a);
-  if (w.ownerName) out.AddMember("ownerName", text(*w.ownerName, a), a);
+  if (w.ownerName) out.AddMember("ownerName", stringValue(*w.ownerName, a), a);
   out.AddMember("layer", static_cast<int64_t>(w.layer), a);
   rj::Value bounds;
   if (w.bounds) rectArray(*w.bounds, bounds, a);
@@ -137,7 +135,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   rj::Value system(rj::kObjectType);
   std::string os = std::to_string(d.system.os.major) + "." + std::to_string(d.system.os.minor);
   if (d.system.os.patch) os += "." + std::to_string(d.system.os.patch);
-  system.AddMember("os", text(os, a), a);
+  system.AddMember("os", stringValue(os, a), a);
   system.AddMember("accessibility", d.system.accessibility, a);
   system.AddMember("screenRecording", d.system.screenRecording, a);
   rj::Value session;
@@ -153,25 +151,25 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   system.AddMember("privateWindowGetter", d.system.privateWindowGetter, a);
   system.AddMember("windowList", d.system.windowListAvailable, a);
   system.AddMember("wallClockOffset", d.system.wallClockOffset, a);
-  system.AddMember("captureService", text(d.system.captureService, a), a);
+  system.AddMember("captureService", stringValue(d.system.captureService, a), a);
   system.AddMember("keyboardLayout", d.system.keyboardLayout, a);
   rj::Value libraries(rj::kObjectType);
   for (const auto& [path, symbols] : d.system.libraries) {
     rj::Value list(rj::kArrayType);
-    for (const auto& s : symbols) list.PushBack(text(s, a), a);
-    libraries.AddMember(text(path, a), list, a);
+    for (const auto& s : symbols) list.PushBack(stringValue(s, a), a);
+    libraries.AddMember(stringValue(path, a), list, a);
   }
   system.AddMember("libraries", libraries, a);
   rj::Value languages(rj::kArrayType);
-  for (const auto& l : d.system.languages) languages.PushBack(text(l, a), a);
+  for (const auto& l : d.system.languages) languages.PushBack(stringValue(l, a), a);
   system.AddMember("languages", languages, a);
-  system.AddMember("home", text(d.system.home, a), a);
+  system.AddMember("home", stringValue(d.system.home, a), a);
   rj::Value automation(rj::kObjectType);
   for (const auto& [bundleId, state] : d.system.automation) {
-    automation.AddMember(text(bundleId, a), text(state, a), a);
+    automation.AddMember(stringValue(bundleId, a), stringValue(state, a), a);
   }
   system.AddMember("automation", automation, a);
-  if (d.system.defaultBrowser) system.AddMember("defaultBrowser", text(*d.system.defaultBrowser, a), a);
+  if (d.system.defaultBrowser) system.AddMember("defaultBrowser", stringValue(*d.system.defaultBrowser, a), a);
   out.AddMember("system", system, a);
 
   rj::Value displays(rj::kArrayType);
@@ -205,7 +203,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     entry.AddMember("hidden", app.info.hidden, a);
     entry.AddMember("terminated", app.info.terminated, a);
     entry.AddMember("answering", app.answering, a);
-    if (app.executable) entry.AddMember("executable", text(*app.executable, a), a);
+    if (app.executable) entry.AddMember("executable", stringValue(*app.executable, a), a);
     if (app.listedAt > now) entry.AddMember("listedAfterMs", (app.listedAt - now) * 1000, a);
     lazinessToJson(app.lazy, entry, a);
     if (!app.refusedRecords.empty()) {
@@ -232,20 +230,20 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   rj::Value bundles(rj::kObjectType);
   for (const auto& [path, b] : d.bundles) {
     rj::Value entry(rj::kObjectType), info, localizedInfo, strings(rj::kObjectType);
-    if (b.bundleId) entry.AddMember("bundleId", text(*b.bundleId, a), a);
+    if (b.bundleId) entry.AddMember("bundleId", stringValue(*b.bundleId, a), a);
     plistToJson(Value::dictionary(b.info), info, a);
     entry.AddMember("info", info, a);
     plistToJson(Value::dictionary(b.localizedInfo), localizedInfo, a);
     entry.AddMember("localizedInfo", localizedInfo, a);
     rj::Value localizations(rj::kArrayType), frameworks(rj::kArrayType);
-    for (const auto& l : b.localizations) localizations.PushBack(text(l, a), a);
-    for (const auto& fw : b.frameworks) frameworks.PushBack(text(fw, a), a);
+    for (const auto& l : b.localizations) localizations.PushBack(stringValue(l, a), a);
+    for (const auto& fw : b.frameworks) frameworks.PushBack(stringValue(fw, a), a);
     entry.AddMember("localizations", localizations, a);
     entry.AddMember("frameworks", frameworks, a);
     for (const auto& [loc, table] : b.strings) {
       rj::Value t;
       plistToJson(table, t, a);
-      strings.AddMember(text(loc, a), t, a);
+      strings.AddMember(stringValue(loc, a), t, a);
     }
     entry.AddMember("strings", strings, a);
     if (b.loctable) {
@@ -253,16 +251,16 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
       plistToJson(*b.loctable, t, a);
       entry.AddMember("loctable", t, a);
     }
-    if (b.displayName) entry.AddMember("displayName", text(*b.displayName, a), a);
-    bundles.AddMember(text(path, a), entry, a);
+    if (b.displayName) entry.AddMember("displayName", stringValue(*b.displayName, a), a);
+    bundles.AddMember(stringValue(path, a), entry, a);
   }
   out.AddMember("bundles", bundles, a);
   rj::Value folders(rj::kArrayType), processes(rj::kArrayType), quits(rj::kArrayType);
-  for (const auto& f : d.folders) folders.PushBack(text(f, a), a);
+  for (const auto& f : d.folders) folders.PushBack(stringValue(f, a), a);
   for (const auto& p : d.processes) {
     rj::Value entry(rj::kObjectType);
     entry.AddMember("pid", p.pid, a);
-    entry.AddMember("path", text(p.path, a), a);
+    entry.AddMember("path", stringValue(p.path, a), a);
     processes.PushBack(entry, a);
   }
   for (pid_t pid : d.quitRequests) quits.PushBack(pid, a);
@@ -272,7 +270,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
   rj::Value board(rj::kObjectType), items(rj::kArrayType);
   for (const auto& item : d.pasteboard.items) {
     rj::Value entry(rj::kObjectType);
-    for (const auto& [type, data] : item.typedData) entry.AddMember(text(type, a), text(data, a), a);
+    for (const auto& [type, data] : item.typedData) entry.AddMember(stringValue(type, a), stringValue(data, a), a);
     items.PushBack(entry, a);
   }
   board.AddMember("items", items, a);

@@ -1,6 +1,6 @@
 #include "platform/sim/sim_input_control.h"
 
-#include "platform/utf16.h"
+#include "platform/text.h"
 #include "platform/sim/control_reply.h"
 #include "platform/sim/json_text.h"
 

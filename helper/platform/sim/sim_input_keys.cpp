@@ -3,7 +3,7 @@
 // carries them, and keys that mean nothing change nothing.
 #include <algorithm>
 
-#include "platform/utf16.h"
+#include "platform/text.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_platform.h"
 

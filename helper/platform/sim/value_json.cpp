@@ -1,5 +1,6 @@
 #include "platform/sim/value_json.h"
 
+#include "platform/json_string.h"
 #include "platform/sim/json_text.h"
 
 namespace orvel::sim {
@@ -7,10 +8,6 @@ namespace rj = rapidjson;
 
 namespace {
 const std::string kTooDeep = "nested deeper than " + std::to_string(kMaxValueNesting) + " levels";
-
-rj::Value text(const std::string& s, rj::Document::AllocatorType& a) {
-  return rj::Value(s.data(), static_cast<rj::SizeType>(s.size()), a);
-}
 
 std::optional<Value> valueAt(const rj::Value& json, const RefResolver& resolve, std::size_t depth,
                              std::string& error);
@@ -125,7 +122,7 @@ void plistToJson(const Value& value, rj::Value& out, rj::Document::AllocatorType
     for (const auto& [key, entry] : *dict) {
       rj::Value item;
       plistToJson(entry, item, a);
-      out.AddMember(text(key, a), item, a);
+      out.AddMember(stringValue(key, a), item, a);
     }
   } else if (const ValueList* list = value.asList()) {
     out.SetArray();
@@ -155,7 +152,7 @@ void valueToJson(const Value& value, const RefNamer& name, rj::Value& out, rj::D
   rj::Value body;
   switch (value.kind()) {
     case Value::Kind::Null: out.SetNull(); return;
-    case Value::Kind::String: out = text(*value.asString(), a); return;
+    case Value::Kind::String: out = stringValue(*value.asString(), a); return;
     case Value::Kind::Boolean: out.SetBool(value.truthy()); return;
     case Value::Kind::Number: {
       Number n = value.asNumber();
@@ -177,15 +174,15 @@ void valueToJson(const Value& value, const RefNamer& name, rj::Value& out, rj::D
       numbers(body, {static_cast<double>(value.asRange()->location), static_cast<double>(value.asRange()->length)},
               a);
       return tagged("range", std::move(body), out, a);
-    case Value::Kind::Url: body = text(*value.asUrl(), a); return tagged("url", std::move(body), out, a);
+    case Value::Kind::Url: body = stringValue(*value.asUrl(), a); return tagged("url", std::move(body), out, a);
     case Value::Kind::RichText:
-      body = text(*value.asRichText(), a);
+      body = stringValue(*value.asRichText(), a);
       return tagged("rich", std::move(body), out, a);
     case Value::Kind::Error: body.SetInt(value.errorCode()); return tagged("error", std::move(body), out, a);
     case Value::Kind::Element: {
       // An element that is gone is written as null, which reads back as such an element.
       auto id = name(*value.asElement());
-      if (id) body = text(*id, a);
+      if (id) body = stringValue(*id, a);
       return tagged("ref", std::move(body), out, a);
     }
     case Value::Kind::List:
@@ -201,7 +198,7 @@ void valueToJson(const Value& value, const RefNamer& name, rj::Value& out, rj::D
       for (const auto& [key, entry] : *value.asDictionary()) {
         rj::Value item;
         valueToJson(entry, name, item, a);
-        body.AddMember(text(key, a), item, a);
+        body.AddMember(stringValue(key, a), item, a);
       }
       return tagged("dict", std::move(body), out, a);
   }

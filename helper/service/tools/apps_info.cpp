@@ -3,6 +3,7 @@
 
 #include "apps/app_refs.h"
 #include "apps/names.h"
+#include "platform/text.h"
 #include "platform/workspace.h"
 #include "service/cli.h"
 
@@ -33,7 +34,7 @@ int toolAppsInfo(const Arguments& ids) {
     auto path = workspace().applicationPathForBundleIdentifier(id);
     if (!path) continue;
     std::string name = localizedAppName(workspace().bundleAt(*path)).value_or("");
-    if (name.empty()) name = workspace().fileDisplayName(*path);
+    if (name.empty()) name = validUtf8(workspace().fileDisplayName(*path));
     if (pathExtension(name) == "app") name = std::string(withoutExtension(name));
     std::printf("%s\t%s\n", id.c_str(), withoutControlCharacters(name).c_str());
   }

@@ -7,7 +7,9 @@
 #include "apps/app_refs.h"
 #include "apps/apps_command.h"
 #include "apps/names.h"
+#include "platform/json_string.h"
 #include "platform/system_facts.h"
+#include "platform/text.h"
 #include "platform/workspace.h"
 #include "service/cli.h"
 
@@ -18,7 +20,7 @@ namespace {
 constexpr std::size_t kMaxTargets = 20;
 
 std::optional<std::string> bundleIdForName(const std::string& name) {
-  if (auto app = findRunningApp(name); app && app->bundleIdentifier) return app->bundleIdentifier;
+  if (auto app = findRunningApp(name); app && app->bundleIdentifier) return validUtf8(*app->bundleIdentifier);
   if (name.find('.') != std::string::npos && name.find(' ') == std::string::npos &&
       workspace().applicationPathForBundleIdentifier(name)) {
     return name;
@@ -57,9 +59,9 @@ int toolAutomationTargets(const Arguments& names) {
     if (targets.Size() >= kMaxTargets) break;
     if (name.empty()) continue;
     rj::Value entry(rj::kObjectType);
-    entry.AddMember("name", rj::Value(name.c_str(), a), a);
+    entry.AddMember("name", stringValue(name, a), a);
     if (auto id = bundleIdForName(name)) {
-      entry.AddMember("bundleId", rj::Value(id->c_str(), a), a);
+      entry.AddMember("bundleId", stringValue(*id, a), a);
       entry.AddMember("status", rj::StringRef(automationStatus(*id, false)), a);
     } else {
       entry.AddMember("status", "unknown", a);

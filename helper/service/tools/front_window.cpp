@@ -4,10 +4,11 @@
 
 #include <rapidjson/document.h>
 
+#include "platform/json_string.h"
+#include "platform/text.h"
 #include "platform/window_server.h"
 #include "platform/workspace.h"
 #include "service/cli.h"
-#include "service/request.h"
 #include "service/tools/tool_values.h"
 
 namespace orvel {
@@ -30,15 +31,14 @@ int toolFrontWindow(const Arguments& args) {
     auto& a = out.GetAllocator();
     // Names and titles come from other applications: bytes that are not valid text become U+FFFD,
     // so that the record always prints.
-    std::string name = withValidUtf8(app->localizedName.value_or(record.ownerName.value_or("")));
-    std::string bundleId = withValidUtf8(app->bundleIdentifier.value_or(""));
-    const std::string* titleText = record.name.asString();
-    std::string title = titleText ? withValidUtf8(*titleText) : std::string();
+    std::string name = validUtf8(app->localizedName.value_or(record.ownerName.value_or("")));
+    std::string bundleId = validUtf8(app->bundleIdentifier.value_or(""));
+    const std::string* title = record.name.asString();  // a text value: already valid
     out.AddMember("windowId", record.number.value_or(0), a);
     out.AddMember("pid", owner, a);
-    out.AddMember("app", rj::Value(name.c_str(), a), a);
-    out.AddMember("bundleId", rj::Value(bundleId.c_str(), a), a);
-    out.AddMember("title", rj::Value(title.c_str(), a), a);
+    out.AddMember("app", stringValue(name, a), a);
+    out.AddMember("bundleId", stringValue(bundleId, a), a);
+    out.AddMember("title", stringValue(title ? *title : std::string(), a), a);
     out.AddMember("x", bounds->x, a);
     out.AddMember("y", bounds->y, a);
     out.AddMember("width", bounds->width, a);

@@ -3,9 +3,9 @@
 
 #include <rapidjson/document.h>
 
+#include "platform/json_string.h"
 #include "platform/system_facts.h"
 #include "service/cli.h"
-#include "service/request.h"
 #include "service/tools/text_walk.h"
 #include "service/tools/tool_values.h"
 
@@ -29,15 +29,15 @@ int toolWindowText(const Arguments& args) {
 
   rj::Document out(rj::kObjectType);
   auto& a = out.GetAllocator();
-  // Texts come from other applications: bytes that are not valid text become U+FFFD, so that the
-  // record always prints.
-  out.AddMember("title", rj::Value(withValidUtf8(found.title), a), a);
+  // Every text here is a text value of the accessibility interface, made valid when it was read
+  // (each invalid sequence became U+FFFD), so the record always prints.
+  out.AddMember("title", stringValue(found.title, a), a);
   rj::Value url;
-  if (found.url) url.SetString(withValidUtf8(*found.url), a);
+  if (found.url) url = stringValue(*found.url, a);
   out.AddMember("url", url, a);
   rj::Value texts(rj::kArrayType);
   texts.Reserve(static_cast<rj::SizeType>(found.texts.size()), a);
-  for (const std::string& text : found.texts) texts.PushBack(rj::Value(withValidUtf8(text), a), a);
+  for (const std::string& text : found.texts) texts.PushBack(stringValue(text, a), a);
   out.AddMember("texts", texts, a);
   out.AddMember("cut", found.cut ? 1 : 0, a);
   printJsonLine(out);

@@ -1,4 +1,4 @@
-// Texts as the walk takes them: cut by UTF-16 length, never through a character.
+// Texts as the walk takes them: valid text, cut by UTF-16 length, never through a character.
 #include "ax/walk_text.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,11 @@ namespace {
 
 const std::string kEmoji = "\xF0\x9F\x98\x80";  // U+1F600: two UTF-16 units, four UTF-8 bytes
 const std::string kEuro = "\xE2\x82\xAC";       // U+20AC: one unit, three bytes
+const std::string kFffd = "\xEF\xBF\xBD";       // U+FFFD, what an invalid sequence becomes
 
-TEST(WalkText, CutsCountUtf16UnitsAndLeaveOutACharacterThatWouldBeSplit) {
+// A cut counts UTF-16 units, never leaves half a character, and gives valid text: each invalid
+// sequence is one U+FFFD, one unit.
+TEST(WalkText, CutsCountUtf16UnitsAndNeverLeaveHalfACharacter) {
   struct Case {
     std::string text;
     std::size_t limit;
@@ -25,12 +28,26 @@ TEST(WalkText, CutsCountUtf16UnitsAndLeaveOutACharacterThatWouldBeSplit) {
       {kEuro + kEuro + kEuro, 2, kEuro + kEuro},                      // three bytes, one unit each
       {kEmoji + kEmoji, 3, kEmoji},
       {"short", 200, "short"},
-      {std::string("\xFF\xFE", 2) + "ab", 3, std::string("\xFF\xFE", 2) + "a"},  // stray bytes count one each
+      {"\xFF\xFE" "ab", 3, kFffd + kFffd + "a"},                       // stray bytes: one U+FFFD each
+      {"\xFF\xFE" "ab", 200, kFffd + kFffd + "ab"},                    // also in a text under the limit
+      {"ab\xE2\x82" "cd", 4, "ab" + kFffd + "c"},                       // a character cut short is one unit
+      {std::string(199, 'a') + "\xF0\x9F\x98", 200, std::string(199, 'a') + kFffd},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cutUtf16(c.text, c.limit), c.cut);
+    SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.limit));
+    std::string cut = cutUtf16(c.text, c.limit);
+    EXPECT_EQ(cut, c.cut);
+    EXPECT_TRUE(isValidUtf8(cut));
+    EXPECT_LE(utf16Length(cut), c.limit);
   }
-  EXPECT_EQ(utf16Length(kEmoji + kEuro + "a"), 4u);
+}
+
+TEST(WalkText, InvalidBytesInAValueBecomeReplacementCharacters) {
+  EXPECT_EQ(textOf(Value::string("Sa\xFFve")), "Sa" + kFffd + "ve");
+  EXPECT_EQ(textOf(Value::richText("a\xE2\x82")), "a" + kFffd);
+  EXPECT_EQ(textOf(Value::url("https://a.example/\xFE")), "https://a.example/" + kFffd);
+  // Cut after the repair: 1999 units and the U+FFFD of the last byte make 2000.
+  EXPECT_EQ(textOf(Value::string(std::string(1999, 'v') + "\xFF" + "tail")), std::string(1999, 'v') + kFffd);
 }
 
 TEST(WalkText, ValuesBecomeTextByTheirKind) {

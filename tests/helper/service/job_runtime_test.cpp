@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "job/after_reply.h"
 #include "job/job.h"
 #include "platform/sim/control_channel.h"
 #include "service/job_control.h"
@@ -119,26 +121,33 @@ TEST(JobRuntime, AWallClockStepBackDoesNotStretchACommand) {
   endJob(2);
 }
 
-TEST(RequestText, InvalidUtf8IsReplacedAndValidTextKept) {
-  struct Case {
-    std::string text;
-    std::string expected;
-  };
-  const std::string replacement = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"status", "status"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
-      {"\xFF", replacement},
-      {"x\xED\xB0\x80", "x" + replacement + replacement + replacement},  // an encoded lone surrogate
-      {"\xC0\xAF", replacement + replacement},                             // overlong "/"
-      {"\xE0\x80\xAF", replacement + replacement + replacement},          // overlong "/"
-      {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},  // above U+10FFFF
-      {"ab\xE2\x82", "ab" + replacement + replacement},                    // cut short
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(withValidUtf8(c.text), c.expected) << c.text;
+// Work left for after the reply runs once the reply is out, never when the command goes
+// unanswered, and at once where nobody waits for a reply.
+TEST(AfterReply, WorkRunsOnlyOnceTheReplyIsOut) {
+  std::vector<std::string> ran;
+  afterReply([&] { ran.push_back("no wait"); });
+  EXPECT_EQ(ran, std::vector<std::string>{"no wait"});
+  ran.clear();
+  {
+    ReplyWait unanswered;
+    afterReply([&] { ran.push_back("unanswered"); });
   }
+  EXPECT_TRUE(ran.empty()) << "a command whose reply never went out leaves nothing behind";
+  {
+    ReplyWait reply;
+    afterReply([&] { ran.push_back("first"); });
+    afterReply([&] { ran.push_back("second"); });
+    EXPECT_TRUE(ran.empty()) << "nothing runs before the reply is out";
+    reply.answered();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    afterReply([&] { ran.push_back("after"); });
+    EXPECT_EQ(ran.back(), "after");
+  }
+  // Another thread has no wait open: its work is its own and runs at once.
+  ReplyWait reply;
+  bool ranThere = false;
+  std::thread([&] { afterReply([&] { ranThere = true; }); }).join();
+  EXPECT_TRUE(ranThere);
 }
 
 TEST(RequestText, NestingCountsBracketsOutsideStringsOnly) {
