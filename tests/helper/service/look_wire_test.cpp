@@ -200,6 +200,34 @@ TEST(LookWire, ACancelDuringASlowWalkStoresNothing) {
   EXPECT_EQ(messageOf(peek), "There's no snapshot of Sheet yet; look at it with computer_look first");
 }
 
+// The assistant only knows snapshots whose look it was answered: a look whose result cannot be
+// written (here a real look whose result then holds a NaN) stores nothing, so a peek finds no
+// snapshot from it and none it was told about is pushed out of the store by such looks.
+TEST(LookWire, ALookWhoseReplyCannotBeWrittenStoresNoSnapshot) {
+  SceneServe serve(editorScene(), TEST_HELPER_PATH);
+  auto unwritable = [&serve] {
+    auto reply = serve.ask("test-look-unwritable", R"({"app": "Editor"})");
+    EXPECT_EQ(codeOf(reply), "internal");
+    EXPECT_EQ(messageOf(reply), "the result could not be written");
+  };
+  unwritable();
+  auto peek = serve.ask("peek", R"({"app": "Editor", "elements": [1]})");
+  EXPECT_EQ(codeOf(peek), "snapshot-gone") << toJson(peek);
+
+  auto look = serve.ask("look", R"({"app": "Editor"})");
+  ASSERT_TRUE(look["ok"].GetBool()) << toJson(look);
+  std::string seen = look["result"]["snapshot"].GetString();
+  // Eight unanswered looks at eight different contents: each would push out the oldest snapshot.
+  for (int i = 1; i <= 8; ++i) {
+    ASSERT_TRUE(serve.control(R"({"cmd":"set-attr","pid":30,"element":"save","attr":"AXTitle","value":"Save )" +
+                              std::to_string(i) + R"("})")["ok"].GetBool());
+    unwritable();
+  }
+  peek = serve.ask("peek", R"({"snapshot": ")" + seen + R"(", "elements": [1]})");
+  ASSERT_TRUE(peek["ok"].GetBool()) << "the snapshot the assistant saw was pushed out: " << toJson(peek);
+  EXPECT_TRUE(peek["result"]["elements"][0]["stale"].GetBool()) << "the button was renamed since";
+}
+
 // A browser with an embedded web engine whose page appears 300 ms after it is asked for; window
 // 402 of another app lies over all of the browser's window 401 unless moved away.
 // Keeping a window drawn while covered needs the window server's private routes of macOS 26.

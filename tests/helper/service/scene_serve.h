@@ -1,5 +1,6 @@
-// The real program in serve mode over a scene of the test's own, with the desktop's control socket,
-// spoken to through pipes as the desktop app does. Test thread only.
+// The real program (or the test build with its extra commands) in serve mode over a scene of the
+// test's own, with the desktop's control socket, spoken to through pipes as the desktop app does.
+// Test thread only.
 #pragma once
 
 #include <chrono>
@@ -17,8 +18,8 @@ namespace orvel::test {
 
 class SceneServe {
  public:
-  explicit SceneServe(const std::string& scene)
-      : child_(HELPER_PATH, {"serve"},
+  explicit SceneServe(const std::string& scene, const char* program = HELPER_PATH)
+      : child_(program, {"serve"},
                {"ORVEL_SIM_SCENE=" + dir_.write("scene.json", scene), "ORVEL_SIM_CONTROL=" + dir_.file("desktop.sock")}) {
     EXPECT_TRUE(child_.readLine()) << "no ready event";
   }

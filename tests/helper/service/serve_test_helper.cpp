@@ -1,7 +1,7 @@
 // The helper program with a few extra commands that only tests need: a command that runs until it
 // is stopped, one that reports its time budget, handlers that misbehave (fail oddly, throw, or
-// return results that cannot be written), and one that keeps a window drawn, so that a test can see
-// the settings put back when the process ends.
+// return results that cannot be written, a look among them), and one that keeps a window drawn, so
+// that a test can see the settings put back when the process ends.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 
 #include "input/sky.h"
 #include "job/end_process.h"
+#include "observe/look_command.h"
 #include "platform/sim/posted_json.h"
 #include "platform/sim/backend.h"
 #include "service/cli.h"
@@ -94,6 +95,14 @@ Result badTextResult(const rj::Value&, ErrorValue&) {
   return result;
 }
 
+// The real look, whose result then holds a number JSON cannot express: a look whose reply cannot
+// be written.
+Result unwritableLook(const rj::Value& args, ErrorValue& err) {
+  Result result = orvel::cmdLook(args, err);
+  if (result) result->AddMember("width", std::numeric_limits<double>::quiet_NaN(), result->GetAllocator());
+  return result;
+}
+
 // An event that cannot be written, then an ordinary result.
 Result nanEvent(const rj::Value&, ErrorValue&) {
   rj::Document event(rj::kObjectType);
@@ -139,7 +148,7 @@ int main(int argc, char** argv) {
         {"test-step", stepEvent},             {"test-nothing", nothing},          {"test-bare-error", bareError},
         {"test-step-error", stepError},       {"test-throw", throwsError},        {"test-bad-alloc", throwsBadAlloc},
         {"test-int-unchecked", readsIntUnchecked}, {"test-nan", nanResult},     {"test-bad-text", badTextResult},
-        {"test-nan-event", nanEvent},     {"test-keep-visible", keepVisible},
+        {"test-nan-event", nanEvent},     {"test-keep-visible", keepVisible}, {"test-look-unwritable", unwritableLook},
     };
     orvel::serveCommand(&extra);
   }

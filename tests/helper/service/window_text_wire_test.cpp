@@ -59,6 +59,20 @@ TEST(WindowTextTool, PrintsTheTextsOfTheWindowAtTheRectangle) {
   }
 }
 
+// Texts that are not valid UTF-8 print with one U+FFFD for each invalid sequence: a stray byte, a
+// character cut short, each byte of a lone surrogate written as UTF-8.
+TEST(WindowTextTool, InvalidTextPrintsWithReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string children = std::string(R"({"role": "AXWebArea", "url": "https://a.example/)") + "\xF0\x9F\x98" +
+                               R"(", "children": [{"role": "AXStaticText", "value": "a)" + "\xE2\x82" +
+                               R"(b"}, {"role": "AXButton", "title": "Sa)" + "\xFF" +
+                               R"(ve", "description": "lone \udc00 half"}]})";
+  ToolRun r = windowTextTool({"10", "500", "20", "400", "300"}, scene(children));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, R"({"title":"Notes","url":"https://a.example/)" + fffd + R"(","texts":["Notes","a)" + fffd +
+                       R"(b","Sa)" + fffd + R"(ve","lone )" + fffd + fffd + fffd + R"( half"],"cut":0})" + "\n");
+}
+
 TEST(WindowTextTool, ExitsWith3WithoutTheAccessibilityPermission) {
   ToolRun r = windowTextTool({"10", "500", "20", "400", "300"}, scene("", false));
   EXPECT_EQ(r.status, 3);
