@@ -129,7 +129,8 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args,
   ElementRef window = resolveWindow(appElement, app.pid, w);
   if (!window || !axFrame(window, plan.frame)) {
     std::string name = shownName(app);
-    err = uiFail("window-not-found", w ? std::string(kWindowGone) : (name.empty() ? "The app" : name) + " has no open window");
+    if (name.empty()) name = "The app";
+    err = uiFail("window-not-found", w ? std::string(kWindowGone) : name + " has no open window");
     return std::nullopt;
   }
   plan.number = axWindowNumber(window);
