@@ -117,8 +117,8 @@ std::size_t utf16Length(std::string_view text) {
 }
 
 std::string cutUtf16(std::string_view text, std::size_t limit) {
-  // Most texts are short: a text of at most `limit` bytes has at most `limit` units.
-  if (text.size() <= limit) return validUtf8(text);
+  // Most texts are short and valid: a text of at most `limit` bytes has at most `limit` units.
+  if (text.size() <= limit) return isValidUtf8(text) ? std::string(text) : validUtf8(text);
   std::string out;
   std::size_t units = 0;
   for (std::size_t at = 0; at < text.size() && units < limit;) {
