@@ -29,6 +29,12 @@ bool has(const rj::Value& object, std::string_view key) {
   return v && v->IsNumber();
 }
 
+std::optional<double> numberMember(const rj::Value& object, std::string_view key) {
+  const rj::Value* v = member(object, key);
+  if (!v || !v->IsNumber()) return std::nullopt;
+  return v->GetDouble();
+}
+
 bool truthy(const rj::Value& object, std::string_view key) {
   const rj::Value* v = member(object, key);
   if (!v) return false;

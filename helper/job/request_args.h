@@ -23,6 +23,8 @@ std::optional<std::string> str(const rapidjson::Value* value);
 std::optional<std::string> nonEmptyString(const rapidjson::Value& object, std::string_view key);
 // True when the object's member under the key is a number.
 bool has(const rapidjson::Value& object, std::string_view key);
+// The member's value when it is a number, else nothing.
+std::optional<double> numberMember(const rapidjson::Value& object, std::string_view key);
 // The member's truth value: true, or a number other than 0.
 bool truthy(const rapidjson::Value& object, std::string_view key);
 

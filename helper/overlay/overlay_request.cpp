@@ -1,5 +1,7 @@
 #include "overlay/overlay_request.h"
 
+#include "job/request_args.h"
+
 namespace orvel {
 
 OverlayTexts readOverlayTexts(const rapidjson::Value& overlay) {
@@ -20,6 +22,17 @@ OverlayTexts readOverlayTexts(const rapidjson::Value& overlay) {
     if (v.IsFalse() || (v.IsNumber() && v.GetDouble() == 0)) texts.cursor = false;
   }
   return texts;
+}
+
+HoldArgs readHoldArgs(const rapidjson::Value& args) {
+  HoldArgs hold;
+  if (const rapidjson::Value* overlay = member(args, "overlay"); overlay && overlay->IsObject()) {
+    hold.overlay = readOverlayTexts(*overlay);
+  }
+  const rapidjson::Value* app = member(args, "app");
+  hold.appGiven = app != nullptr;
+  hold.app = str(app);
+  return hold;
 }
 
 std::string withAppName(const std::string& text, const std::string& name) {

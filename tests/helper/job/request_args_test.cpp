@@ -21,6 +21,10 @@ TEST(RequestArgs, ReadersTreatTheWrongTypeAsAbsent) {
   EXPECT_EQ(nonEmptyString(args, "s"), "x");
   EXPECT_FALSE(nonEmptyString(args, "e"));
   EXPECT_FALSE(nonEmptyString(args, "n"));
+  EXPECT_EQ(numberMember(args, "n"), 3.0);
+  EXPECT_EQ(numberMember(args, "big"), 1e12);
+  EXPECT_FALSE(numberMember(args, "t"));
+  EXPECT_FALSE(numberMember(args, "s"));
   EXPECT_TRUE(has(args, "n"));
   EXPECT_FALSE(has(args, "s"));
   EXPECT_FALSE(has(args, "t"));
