@@ -1,6 +1,6 @@
 // Readers of a request's arguments that never fail: a member of the wrong JSON type counts as
 // absent. A command reads its arguments with these once, at its edge, into a typed record (look,
-// peek, screen, apps), and the code below it takes that record, never the JSON.
+// peek, screen, apps, hold), and the code below it takes that record, never the JSON.
 //
 // Contract: pure functions of the value passed in (owned by the caller, read during the call
 // only); any thread; never block.
