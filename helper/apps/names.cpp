@@ -27,7 +27,6 @@ locale_t unicodeLocale() {
 }  // namespace
 
 std::string trimBlanks(std::string_view text) { return trimOf(text, " \t"); }
-std::string trimWhitespace(std::string_view text) { return trimOf(text, " \t\r\n\f\v"); }
 
 std::string lowerCase(std::string_view text) {
   bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -16,12 +16,13 @@
 #include "job/job.h"
 #include "observe/capture.h"
 #include "observe/jpeg_image.h"
-#include "observe/look_args.h"
+#include "observe/nodes_json.h"
 #include "observe/shrink.h"
 #include "observe/warm_up.h"
 #include "platform/accessibility.h"
 #include "platform/clocks.h"
 #include "platform/json_string.h"
+#include "platform/site_address.h"
 #include "platform/system_facts.h"
 #include "apps/screen_lock.h"
 
@@ -42,9 +43,9 @@ struct LookPlan {
   double scale = 1;
 };
 
-void walkWindow(NodeWalk& walk, const ElementRef& window, const rj::Value& args, const LookPlan& plan) {
+void walkWindow(NodeWalk& walk, const ElementRef& window, const WalkLimits& limits, const LookPlan& plan) {
   walk = NodeWalk();
-  newNodeWalk(walk, args, plan.pid, plan.number, plan.scale, plan.frame);
+  newNodeWalk(walk, limits, plan.pid, plan.number, plan.scale, plan.frame);
   walkNodes(window, 0, walk);
 }
 
@@ -52,13 +53,14 @@ void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::millisec
 
 // Reads the window into the look result and makes the snapshot it names, leaving the storing to
 // the caller; nothing with `err` set on failure.
-Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args, SnapshotRef& made, ErrorValue& err);
+Result readWindow(const RunningApp& app, std::uint32_t w, const LookOptions& options, SnapshotRef& made,
+                  ErrorValue& err);
 
 // The look a request asked for: its snapshot is stored only once the reply carrying its id is out,
 // so a look whose result cannot be written leaves the store as it was.
-Result answeredLook(const RunningApp& app, std::uint32_t w, const rj::Value& args, ErrorValue& err) {
+Result answeredLook(const RunningApp& app, std::uint32_t w, const LookOptions& options, ErrorValue& err) {
   SnapshotRef made;
-  Result result = readWindow(app, w, args, made, err);
+  Result result = readWindow(app, w, options, made, err);
   if (result) afterReply([made] { snapshotPut(made); });
   return result;
 }
@@ -73,6 +75,7 @@ Result lookUnrepresentable(const RunningApp& app, ErrorValue& err) {
 }  // namespace
 
 Result cmdLook(const rj::Value& args, ErrorValue& err) {
+  const LookArgs request = readLookArgs(args);
   if (!systemFacts().axIsProcessTrusted()) {
     err = uiFail("not-trusted", "Orvel doesn't have the Accessibility permission on this Mac");
     return std::nullopt;
@@ -81,17 +84,15 @@ Result cmdLook(const rj::Value& args, ErrorValue& err) {
     err = uiFail("locked", "The Mac is locked; ask the user to unlock it");
     return std::nullopt;
   }
-  std::optional<std::string> appText = str(member(args, "app"));
-  if (appText && appText->empty()) appText.reset();
-  RequestedWindow window = requestedWindow(args, "window");
-  if (appText) {
-    auto app = findRunningApp(*appText);
+  const RequestedId& window = request.window;
+  if (request.app) {
+    auto app = findRunningApp(*request.app);
     if (!app) {
-      err = uiFail("app-not-found", notRunning(*appText));
+      err = uiFail("app-not-found", notRunning(*request.app));
       return std::nullopt;
     }
     if (!window.inRange) return lookUnrepresentable(*app, err);
-    return answeredLook(*app, window.number, args, err);
+    return answeredLook(*app, window.number, request.options, err);
   }
   if (window.given) {
     auto owner = window.inRange ? ownerOfWindow(window.number) : std::nullopt;
@@ -99,26 +100,27 @@ Result cmdLook(const rj::Value& args, ErrorValue& err) {
       err = uiFail("window-not-found", kWindowGone);
       return std::nullopt;
     }
-    return answeredLook(*owner, window.number, args, err);
+    return answeredLook(*owner, window.number, request.options, err);
   }
   auto front = frontApp();
   if (!front) {
     err = uiFail("app-not-found", notRunning("No app"));
     return std::nullopt;
   }
-  return answeredLook(*front, 0, args, err);
+  return answeredLook(*front, 0, request.options, err);
 }
 
-Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, ErrorValue& err) {
+Result lookApp(const RunningApp& app, std::uint32_t w, const LookOptions& options, ErrorValue& err) {
   SnapshotRef made;
-  Result result = readWindow(app, w, args, made, err);
+  Result result = readWindow(app, w, options, made, err);
   if (result) snapshotPut(made);
   return result;
 }
 
 namespace {
 
-Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args, SnapshotRef& made, ErrorValue& err) {
+Result readWindow(const RunningApp& app, std::uint32_t w, const LookOptions& options, SnapshotRef& made,
+                  ErrorValue& err) {
   if (isOrvelPid(app.pid)) {
     err = notAllowedError();
     return std::nullopt;
@@ -137,9 +139,8 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args,
   if (!plan.number) plan.number = windowNumberByFrame(app.pid, plan.frame);
 
   double pixels = pixelScaleAt(plan.frame);
-  int maxEdge = positiveLimit(args, "maxEdge", kDefaultMaxEdge);
-  int maxPixels = positiveLimit(args, "maxPixels", kDefaultMaxPixels);
-  plan.scale = pixels * shrinkFor(maxEdge, maxPixels, plan.frame.width * pixels, plan.frame.height * pixels);
+  plan.scale = pixels * shrinkFor(options.maxEdge, options.maxPixels, plan.frame.width * pixels,
+                                  plan.frame.height * pixels);
 
   const char* concealed = nullptr;
   if (app.hidden) concealed = "hidden";
@@ -149,7 +150,7 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args,
   auto& a = result.GetAllocator();
   std::optional<rj::Value> image;
   const char* imageError = nullptr;
-  if (truthy(args, "screenshot")) {
+  if (options.screenshot) {
     if (concealed) {
       imageError = "WINDOW_HIDDEN";
     } else if (!systemFacts().cgPreflightScreenCaptureAccess()) {
@@ -159,7 +160,7 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args,
     } else if (!plan.number) {
       imageError = "CAPTURE_FAILED";
     } else {
-      auto bitmap = captureWindow(plan.number, maxEdge, maxPixels);
+      auto bitmap = captureWindow(plan.number, options.maxEdge, options.maxPixels);
       if (bitmap) image = jpegImage(*bitmap, kLookJpegBytes, a);
       if (!image) {
         imageError = "CAPTURE_FAILED";
@@ -174,10 +175,10 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args,
   bool warmedNow = warmUpApp(app.pid, window);
 
   NodeWalk walk;
-  walkWindow(walk, window, args, plan);
+  walkWindow(walk, window, options.walk, plan);
   if (warmedNow && walk.chars <= kSecondWalkMaxChars && !walk.cut && !walk.interrupted) {
     pause(kSecondWalkWaitMs);
-    walkWindow(walk, window, args, plan);
+    walkWindow(walk, window, options.walk, plan);
   }
 
   auto running = workspace().runningApplication(app.pid);
@@ -186,7 +187,7 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args,
   if (!settled && !covered) {
     for (int poll = 0; poll < kLazyWebPolls && !jobInterrupt(); ++poll) {
       pause(kLazyWebPollMs);
-      walkWindow(walk, window, args, plan);
+      walkWindow(walk, window, options.walk, plan);
       if (walk.sawWebArea || walk.interrupted) break;
     }
   } else if (!settled) {
@@ -244,13 +245,11 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const rj::Value& args,
 
 }  // namespace
 
-SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const rj::Value& args, ErrorValue& err) {
+SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const LookOptions& options, ErrorValue& err) {
   if (!window) return nullptr;
-  rj::Document copy(rj::kObjectType);
-  if (args.IsObject()) copy.CopyFrom(args, copy.GetAllocator());
-  copy.RemoveMember("screenshot");
-  copy.AddMember("screenshot", false, copy.GetAllocator());
-  Result result = lookApp(app, window, copy, err);
+  LookOptions withoutScreenshot = options;
+  withoutScreenshot.screenshot = false;
+  Result result = lookApp(app, window, withoutScreenshot, err);
   if (!result) return nullptr;
   return snapshotGet((*result)["snapshot"].GetString());
 }

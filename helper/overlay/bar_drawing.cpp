@@ -1,5 +1,7 @@
 #include "overlay/bar_drawing.h"
 
+#include <algorithm>
+
 #include "overlay/canvas.h"
 #include "overlay/coordinates.h"
 
@@ -13,11 +15,12 @@ void paintStopButton(cairo_t* cr, const std::string& label, Size size, bool pres
   cairo_fill(cr);
   // The content (a 7-point square, a 5-point gap, the label) is centred across the pill.
   Size text = measureText(label, kStopLabelFont);
+  text.width = std::min(text.width, kStopLabelMaxWidth);
   double x0 = roundHalfAway((size.width - (text.width + 12)) / 2);
   roundedRectPath(cr, Rect{x0, y0 + 10 - 3.5, 7, 7}, 1.5);
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_fill(cr);
-  drawText(cr, label, kStopLabelFont, Point{x0 + 12, roundHalfAway(y0 + 10 - text.height / 2)});
+  drawText(cr, label, kStopLabelFont, Point{x0 + 12, roundHalfAway(y0 + 10 - text.height / 2)}, kStopLabelMaxWidth);
 }
 
 Bitmap drawStopButton(const std::string& label, Size size, bool pressed, double scale) {
