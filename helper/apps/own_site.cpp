@@ -34,6 +34,92 @@ std::optional<std::string> webAreaAddress(const Value& url) {
   return axString(url);
 }
 
+// The readers below, with an optional memory of applications that did not answer in time.
+Value attributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
+  return unanswered ? axAttribute(element, attribute, *unanswered) : axAttribute(element, attribute);
+}
+
+ElementRef elementAttributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
+  return unanswered ? axElementAttribute(element, attribute, *unanswered) : axElementAttribute(element, attribute);
+}
+
+std::optional<std::string> roleOf(const ElementRef& element, Unanswered* unanswered) {
+  return unanswered ? axRole(element, *unanswered) : axRole(element);
+}
+
+std::optional<std::string> webURLOf(const ElementRef& element, bool* onOwnSite, Unanswered* unanswered) {
+  std::optional<std::string> innermost;
+  ElementRef current = element;
+  for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
+    auto role = roleOf(current, unanswered);
+    if (role == kAXWindowRole || role == kAXApplicationRole) break;
+    if (role == kAXWebAreaRole) {
+      if (auto address = webAreaAddress(attributeOf(current, kAXURLAttribute, unanswered))) {
+        if (!innermost) innermost = address;
+        if (onOwnSite && isOrvelSite(address)) *onOwnSite = true;
+      }
+    }
+    current = elementAttributeOf(current, kAXParentAttribute, unanswered);
+  }
+  return innermost;
+}
+
+bool scanWindowOf(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds,
+                  Unanswered* unanswered) {
+  if (!window) return false;
+  double deadline = clocks().mediaTime() + seconds;
+  struct Entry {
+    ElementRef element;
+    bool inToolbar;
+  };
+  std::deque<Entry> queue{{window, false}};
+  std::unordered_set<ElementRef, ElementRefHash> seen;
+  const std::vector<std::string> attributes{kAXRoleAttribute, kAXURLAttribute, kAXChildrenAttribute,
+                                           kAXValueAttribute};
+  for (; !queue.empty(); queue.pop_front()) {
+    if (static_cast<int>(seen.size()) >= budget) return false;
+    const Entry& entry = queue.front();
+    if (seen.count(entry.element) || clocks().mediaTime() > deadline) continue;
+    seen.insert(entry.element);
+    if (unanswered && unanswered->skips(entry.element)) continue;
+    std::vector<Value> values;
+    AXError result = accessibility().axCopyMultipleAttributeValues(entry.element, attributes, values);
+    if (unanswered) unanswered->note(entry.element, result);
+    if (result != kAXErrorSuccess || values.size() != attributes.size()) continue;
+    std::string role = axString(values[0]).value_or("");
+    if (role == kAXWebAreaRole) {
+      if (isOrvelSite(webAreaAddress(values[1]))) return true;
+      continue;  // a web page's own elements are not searched
+    }
+    if (entry.inToolbar && isAddressField(role)) {
+      auto typed = addressURL(axString(values[3]));
+      if (address && typed && !*address) *address = typed;
+      if (isOrvelSite(typed)) return true;
+    }
+    const ValueList* children = values[2].asList();
+    if (!children || isScanStop(role)) continue;
+    bool childInToolbar = entry.inToolbar || role == kAXToolbarRole;
+    for (const Value& child : *children) {
+      if (const ElementRef* ref = child.asElement()) queue.push_back({*ref, childInToolbar});
+    }
+  }
+  return false;
+}
+
+bool elementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address, Unanswered* unanswered) {
+  bool onOwnSite = false;
+  auto url = webURLOf(element, &onOwnSite, unanswered);
+  if (address && !*address) *address = url;
+  if (onOwnSite) return true;
+  ElementRef window =
+      roleOf(element, unanswered) == kAXWindowRole ? element : elementAttributeOf(element, kAXWindowAttribute, unanswered);
+  if (!window) return false;
+  std::optional<std::string> scanned;
+  bool shows = scanWindowOf(window, 400, &scanned, 0.5, unanswered);
+  if (address && !*address) *address = scanned;
+  return shows;
+}
+
 }  // namespace
 
 bool isOrvelSite(const std::optional<std::string>& text) {
@@ -60,23 +146,7 @@ std::optional<std::string> addressURL(const std::optional<std::string>& text) {
 }
 
 std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) {
-  std::optional<std::string> innermost;
-  ElementRef current = element;
-  for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
-    auto role = axRole(current);
-    if (role == kAXWindowRole || role == kAXApplicationRole) break;
-    if (role == kAXWebAreaRole) {
-      Value url;
-      if (accessibility().axCopyAttributeValue(current, kAXURLAttribute, url) == kAXErrorSuccess) {
-        if (auto address = webAreaAddress(url)) {
-          if (!innermost) innermost = address;
-          if (onOwnSite && isOrvelSite(address)) *onOwnSite = true;
-        }
-      }
-    }
-    current = axElementAttribute(current, kAXParentAttribute);
-  }
-  return innermost;
+  return webURLOf(element, onOwnSite, nullptr);
 }
 
 bool axInWebArea(const ElementRef& element) {
@@ -91,59 +161,16 @@ bool axInWebArea(const ElementRef& element) {
 }
 
 bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds) {
-  if (!window) return false;
-  double deadline = clocks().mediaTime() + seconds;
-  struct Entry {
-    ElementRef element;
-    bool inToolbar;
-  };
-  std::deque<Entry> queue{{window, false}};
-  std::unordered_set<ElementRef, ElementRefHash> seen;
-  const std::vector<std::string> attributes{kAXRoleAttribute, kAXURLAttribute, kAXChildrenAttribute,
-                                           kAXValueAttribute};
-  for (; !queue.empty(); queue.pop_front()) {
-    if (static_cast<int>(seen.size()) >= budget) return false;
-    const Entry& entry = queue.front();
-    if (seen.count(entry.element) || clocks().mediaTime() > deadline) continue;
-    seen.insert(entry.element);
-    std::vector<Value> values;
-    if (accessibility().axCopyMultipleAttributeValues(entry.element, attributes, values) != kAXErrorSuccess ||
-        values.size() != attributes.size()) {
-      continue;
-    }
-    std::string role = axString(values[0]).value_or("");
-    if (role == kAXWebAreaRole) {
-      if (isOrvelSite(webAreaAddress(values[1]))) return true;
-      continue;  // a web page's own elements are not searched
-    }
-    if (entry.inToolbar && isAddressField(role)) {
-      auto typed = addressURL(axString(values[3]));
-      if (address && typed && !*address) *address = typed;
-      if (isOrvelSite(typed)) return true;
-    }
-    const ValueList* children = values[2].asList();
-    if (!children || isScanStop(role)) continue;
-    bool childInToolbar = entry.inToolbar || role == kAXToolbarRole;
-    for (const Value& child : *children) {
-      if (const ElementRef* ref = child.asElement()) queue.push_back({*ref, childInToolbar});
-    }
-  }
-  return false;
+  return scanWindowOf(window, budget, address, seconds, nullptr);
 }
 
 bool axWindowShowsOrvelSite(const ElementRef& window) { return scanWindow(window, 3000, nullptr, 1.5); }
 
 bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address) {
-  bool onOwnSite = false;
-  auto url = axWebURL(element, &onOwnSite);
-  if (address && !*address) *address = url;
-  if (onOwnSite) return true;
-  ElementRef window = axRole(element) == kAXWindowRole ? element : axElementAttribute(element, kAXWindowAttribute);
-  if (!window) return false;
-  std::optional<std::string> scanned;
-  bool shows = scanWindow(window, 400, &scanned, 0.5);
-  if (address && !*address) *address = scanned;
-  return shows;
+  return elementOnOrvelSite(element, address, nullptr);
+}
+bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address, Unanswered& unanswered) {
+  return elementOnOrvelSite(element, address, &unanswered);
 }
 
 bool focusedOnOrvelSite(const ElementRef& app, const ElementRef& window) {
