@@ -47,6 +47,32 @@ std::optional<std::string> roleOf(const ElementRef& element, Unanswered* unanswe
   return unanswered ? axRole(element, *unanswered) : axRole(element);
 }
 
+}  // namespace
+
+bool isOrvelSite(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return false;
+  auto url = parseUrl(*text);
+  if (!url || url->host.empty()) return false;
+  std::string domain = lowerCase(kOwnSiteDomain);
+  const std::string& host = url->host;
+  return host == domain ||
+         (host.size() > domain.size() && host.compare(host.size() - domain.size() - 1, std::string::npos, "." + domain) == 0);
+}
+
+std::optional<std::string> addressURL(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string address = trimWhitespace(*text);
+  if (address.empty() || address.size() > 2000) return std::nullopt;
+  if (address.find_first_of(" \t") != std::string::npos) return std::nullopt;  // a search, not an address
+  if (address.find("://") == std::string::npos) address = "https://" + address;
+  auto url = parseUrl(address);
+  if (!url || url->scheme.compare(0, 4, "http") != 0) return std::nullopt;
+  const std::string& host = url->host;
+  if (host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.') return std::nullopt;
+  return address;
+}
+
+namespace {
 std::optional<std::string> webURLOf(const ElementRef& element, bool* onOwnSite, Unanswered* unanswered) {
   std::optional<std::string> innermost;
   ElementRef current = element;
@@ -63,7 +89,24 @@ std::optional<std::string> webURLOf(const ElementRef& element, bool* onOwnSite, 
   }
   return innermost;
 }
+}  // namespace
 
+std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) {
+  return webURLOf(element, onOwnSite, nullptr);
+}
+
+bool axInWebArea(const ElementRef& element) {
+  ElementRef current = element;
+  for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
+    auto role = axRole(current);
+    if (role == kAXWindowRole || role == kAXApplicationRole) return false;
+    if (role == kAXWebAreaRole) return true;
+    current = axElementAttribute(current, kAXParentAttribute);
+  }
+  return false;
+}
+
+namespace {
 bool scanWindowOf(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds,
                   Unanswered* unanswered) {
   if (!window) return false;
@@ -105,66 +148,29 @@ bool scanWindowOf(const ElementRef& window, int budget, std::optional<std::strin
   }
   return false;
 }
-
-bool elementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address, Unanswered* unanswered) {
-  bool onOwnSite = false;
-  auto url = webURLOf(element, &onOwnSite, unanswered);
-  if (address && !*address) *address = url;
-  if (onOwnSite) return true;
-  ElementRef window =
-      roleOf(element, unanswered) == kAXWindowRole ? element : elementAttributeOf(element, kAXWindowAttribute, unanswered);
-  if (!window) return false;
-  std::optional<std::string> scanned;
-  bool shows = scanWindowOf(window, 400, &scanned, 0.5, unanswered);
-  if (address && !*address) *address = scanned;
-  return shows;
-}
-
 }  // namespace
-
-bool isOrvelSite(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return false;
-  auto url = parseUrl(*text);
-  if (!url || url->host.empty()) return false;
-  std::string domain = lowerCase(kOwnSiteDomain);
-  const std::string& host = url->host;
-  return host == domain ||
-         (host.size() > domain.size() && host.compare(host.size() - domain.size() - 1, std::string::npos, "." + domain) == 0);
-}
-
-std::optional<std::string> addressURL(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  std::string address = trimWhitespace(*text);
-  if (address.empty() || address.size() > 2000) return std::nullopt;
-  if (address.find_first_of(" \t") != std::string::npos) return std::nullopt;  // a search, not an address
-  if (address.find("://") == std::string::npos) address = "https://" + address;
-  auto url = parseUrl(address);
-  if (!url || url->scheme.compare(0, 4, "http") != 0) return std::nullopt;
-  const std::string& host = url->host;
-  if (host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.') return std::nullopt;
-  return address;
-}
-
-std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) {
-  return webURLOf(element, onOwnSite, nullptr);
-}
-
-bool axInWebArea(const ElementRef& element) {
-  ElementRef current = element;
-  for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
-    auto role = axRole(current);
-    if (role == kAXWindowRole || role == kAXApplicationRole) return false;
-    if (role == kAXWebAreaRole) return true;
-    current = axElementAttribute(current, kAXParentAttribute);
-  }
-  return false;
-}
 
 bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds) {
   return scanWindowOf(window, budget, address, seconds, nullptr);
 }
 
 bool axWindowShowsOrvelSite(const ElementRef& window) { return scanWindow(window, 3000, nullptr, 1.5); }
+
+namespace {
+bool elementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address, Unanswered* unanswered) {
+  bool onOwnSite = false;
+  auto url = webURLOf(element, &onOwnSite, unanswered);
+  if (address && !*address) *address = url;
+  if (onOwnSite) return true;
+  bool isWindow = roleOf(element, unanswered) == kAXWindowRole;
+  ElementRef window = isWindow ? element : elementAttributeOf(element, kAXWindowAttribute, unanswered);
+  if (!window) return false;
+  std::optional<std::string> scanned;
+  bool shows = scanWindowOf(window, 400, &scanned, 0.5, unanswered);
+  if (address && !*address) *address = scanned;
+  return shows;
+}
+}  // namespace
 
 bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address) {
   return elementOnOrvelSite(element, address, nullptr);

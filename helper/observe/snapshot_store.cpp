@@ -103,9 +103,9 @@ namespace {
 Point pointOf(const Snapshot& snapshot, double x, double y, Unanswered* unanswered) {
   Point origin = snapshot.origin;
   Rect frame;
-  if (snapshot.window && (unanswered ? axFrame(snapshot.window, frame, *unanswered) : axFrame(snapshot.window, frame))) {
-    origin = {frame.x, frame.y};
-  }
+  bool read = snapshot.window && (unanswered ? axFrame(snapshot.window, frame, *unanswered)
+                                               : axFrame(snapshot.window, frame));
+  if (read) origin = {frame.x, frame.y};
   return {x / snapshot.scale + origin.x, y / snapshot.scale + origin.y};
 }
 }  // namespace

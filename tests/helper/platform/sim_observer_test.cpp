@@ -185,11 +185,13 @@ TEST(SimObserver, FocusOnTheFocusedElementAndAPageBusyOrNotAnnounceNothing) {
          }},
         {"the page stops loading",
          [&sim] {
-           sim::controlCommand(sim, R"({"cmd":"set-attr","pid":10,"element":"page","attr":"AXElementBusy","value":false})");
+           sim::controlCommand(
+               sim, R"({"cmd":"set-attr","pid":10,"element":"page","attr":"AXElementBusy","value":false})");
          }},
         {"the page loads again",
          [&sim] {
-           sim::controlCommand(sim, R"({"cmd":"set-attr","pid":10,"element":"page","attr":"AXElementBusy","value":true})");
+           sim::controlCommand(
+               sim, R"({"cmd":"set-attr","pid":10,"element":"page","attr":"AXElementBusy","value":true})");
          }},
     };
     for (const Change& change : nothingAnnounced) {
