@@ -91,11 +91,21 @@ SnapshotRef snapshotLatest(pid_t pid) {
   return nullptr;
 }
 
-Point snapshotPoint(const Snapshot& snapshot, double x, double y) {
+namespace {
+Point pointOf(const Snapshot& snapshot, double x, double y, Unanswered* unanswered) {
   Point origin = snapshot.origin;
   Rect frame;
-  if (snapshot.window && axFrame(snapshot.window, frame)) origin = {frame.x, frame.y};
+  bool read = snapshot.window && (unanswered ? axFrame(snapshot.window, frame, *unanswered)
+                                               : axFrame(snapshot.window, frame));
+  if (read) origin = {frame.x, frame.y};
   return {x / snapshot.scale + origin.x, y / snapshot.scale + origin.y};
+}
+}  // namespace
+
+Point snapshotPoint(const Snapshot& snapshot, double x, double y) { return pointOf(snapshot, x, y, nullptr); }
+
+Point snapshotPoint(const Snapshot& snapshot, double x, double y, Unanswered& unanswered) {
+  return pointOf(snapshot, x, y, &unanswered);
 }
 
 bool firstTimeFor(pid_t pid) {

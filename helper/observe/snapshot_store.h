@@ -40,6 +40,8 @@
 
 namespace orvel {
 
+class Unanswered;  // ax/readers.h
+
 inline constexpr std::size_t kSnapshotLimit = 8;
 inline constexpr double kSnapshotLifetime = 600;  // seconds
 
@@ -82,6 +84,9 @@ SnapshotRef snapshotLatest(pid_t pid);
 // origin is the window's current top-left corner when its frame can be read (a moved window is
 // followed), else the stored origin. Neither rounded nor clamped to the window.
 Point snapshotPoint(const Snapshot& snapshot, double x, double y);
+// The same within a command that asks an application no more once it let a call time out: the
+// frame of such an application's window is not read (the stored origin serves).
+Point snapshotPoint(const Snapshot& snapshot, double x, double y, Unanswered& unanswered);
 
 // True the first time it is asked for a process id (and remembers the id), false afterwards.
 // Ids are never forgotten, so a later process that gets the same id counts as seen.
