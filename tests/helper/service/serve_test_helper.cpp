@@ -13,6 +13,8 @@
 
 #include "input/sky.h"
 #include "job/end_process.h"
+#include "job/end_signals.h"
+#include "platform/process_state.h"
 #include "platform/sim/posted_json.h"
 #include "platform/sim/backend.h"
 #include "service/cli.h"
@@ -132,7 +134,9 @@ Result keepVisible(const rj::Value& args, ErrorValue& err) {
 
 int main(int argc, char** argv) {
   if (!orvel::reserveStandardDescriptors()) return 1;
+  orvel::endOnSignals();
   if (!orvel::sim::installDesktopFromEnvironment("serve-test-helper")) return 1;
+  orvel::installProcessState(std::make_unique<orvel::ProcessState>());
   if (argc == 2 && std::strcmp(argv[1], "serve") == 0) {
     static const orvel::HandlerTable extra{
         {"test-until-stopped", untilStopped}, {"test-seconds-left", secondsLeft}, {"test-sleep", sleepFor},
