@@ -125,16 +125,14 @@ bool OverlayController::barAt(double x, double y) {
   return barOnScreen_ && barOnScreen_->contains(Point{x, y});
 }
 
-void OverlayController::hold(const rapidjson::Value& args) {
-  auto overlay = args.FindMember("overlay");
-  if (overlay == args.MemberEnd() || !overlay->value.IsObject()) return;
-  OverlayTexts texts = readOverlayTexts(overlay->value);
+void OverlayController::hold(const HoldArgs& request) {
+  if (!request.overlay) return;
+  OverlayTexts texts = *request.overlay;
   std::optional<std::string> label;
   std::optional<RunningApp> app;
-  auto appArg = args.FindMember("app");
-  if (appArg != args.MemberEnd()) {
-    if (appArg->value.IsString()) {
-      std::string name(appArg->value.GetString(), appArg->value.GetStringLength());
+  if (request.appGiven) {
+    if (request.app) {
+      const std::string& name = *request.app;
       app = findRunningApp(name);
       if (app) {
         std::string shown = appName(*app);

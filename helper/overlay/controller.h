@@ -56,7 +56,7 @@ class OverlayController {
   void end(bool interrupted);
   bool barAt(double x, double y);
   // Reader thread.
-  void hold(const rapidjson::Value& args);
+  void hold(const HoldArgs& request);
   void release();
 
   // Main thread.

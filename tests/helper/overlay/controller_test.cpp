@@ -109,7 +109,7 @@ class OverlayControllerTest : public ::testing::Test {
     overlay_->begin(parseJson(overlay), workspace().runningApplication(pid), window);
     ASSERT_TRUE(pumpUntil([&] { return shown(overlay_->panels().bar); })) << "no bar for " << overlay;
   }
-  void hold(const char* args) { overlay_->hold(parseJson(args)); }
+  void hold(const char* args) { overlay_->hold(readHoldArgs(parseJson(args))); }
 
   sim::SimPlatform* sim_ = nullptr;
   std::shared_ptr<RunLoop> loop_;
