@@ -2,11 +2,11 @@
 // store, the pinned windows, the web-engine cache, and the tables built once on first use (the
 // private window-server symbols, the installed-application index, ...).
 //
-// Each layer keeps its own part here without this header naming it: a part is any default-
-// constructible type, made on first use by part<T>() and then kept as long as the state. A
-// part's constructor may build a table from the platform (it runs once, on the first caller's
-// thread; other callers wait for it) and may itself ask for other parts. A part that is changed
-// after it is made guards itself with a lock of its own.
+// Each layer keeps its own part here without this header naming it: a part is any type that T()
+// makes, made on first use by part<T>() and then kept as long as the state. A part's constructor
+// may build a table from the platform (it runs once, on the first caller's thread; other callers
+// wait for it) and may itself ask for other parts. A part that is changed after it is made
+// guards itself with a lock of its own.
 //
 // Who makes it: the program's entry installs one before it runs any command, and keeps it to the
 // end of the process (the process ends without destructors, so work that runs as it ends, such
