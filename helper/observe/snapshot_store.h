@@ -23,8 +23,8 @@
 // - Ownership: snapshots are shared (std::shared_ptr) and never change once made; the store,
 //   their maker and whoever looked one up each hold it, so an evicted snapshot stays usable by
 //   its holders. A snapshot holds its window and element references for as long as it lives.
-// - The store lives in memory from its first use to the end of the process (a new installed
-//   platform starts an empty store, so tests that install a desktop each start afresh).
+// - The store is part of the process state (platform/process_state.h): it lives in memory from
+//   its first use to the end of the process (tests that install a fresh state start afresh).
 #pragma once
 
 #include <sys/types.h>
