@@ -299,4 +299,12 @@ class SimPlatform final : public Platform {
   std::thread timer_;  // started with the first delayed step; joined by the destructor
 };
 
+// Appends to one of the bounded records (posted events, posted records, occlusion switches),
+// dropping the oldest entry once SimPlatform::kPostedEventLimit are kept.
+template <typename Entry>
+void keepLatest(std::deque<Entry>& log, Entry entry) {
+  if (log.size() >= SimPlatform::kPostedEventLimit) log.pop_front();
+  log.push_back(std::move(entry));
+}
+
 }  // namespace orvel::sim
