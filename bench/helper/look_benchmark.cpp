@@ -9,7 +9,9 @@
 
 #include "ax/walk.h"
 #include "job/lines.h"
+#include "observe/look_args.h"
 #include "observe/look_command.h"
+#include "observe/nodes_json.h"
 #include "observe/warm_up.h"
 #include "platform/accessibility.h"
 #include "platform/sim/backend.h"
@@ -87,6 +89,7 @@ void BM_WalkGenerated(benchmark::State& state) {
   install(kBigScene);
   rj::Document request;
   request.Parse(kBigArgs);
+  const orvel::WalkLimits limits = orvel::readLookOptions(request).walk;
   orvel::ElementRef app = orvel::accessibility().axCreateApplication(30);
   orvel::Value windows;
   orvel::accessibility().axCopyAttributeValue(app, "AXWindows", windows);
@@ -94,7 +97,7 @@ void BM_WalkGenerated(benchmark::State& state) {
   std::size_t nodes = 0;
   for (auto _ : state) {
     orvel::NodeWalk walk;
-    orvel::newNodeWalk(walk, request, 30, 301, 1, {0, 40, 1400, 900});
+    orvel::newNodeWalk(walk, limits, 30, 301, 1, {0, 40, 1400, 900});
     orvel::walkNodes(window, 0, walk);
     orvel::walkMenus(app, walk);
     nodes = walk.nodes.size();
@@ -108,11 +111,12 @@ void BM_SerialiseGenerated(benchmark::State& state) {
   install(kBigScene);
   rj::Document request;
   request.Parse(kBigArgs);
+  const orvel::WalkLimits limits = orvel::readLookOptions(request).walk;
   orvel::ElementRef app = orvel::accessibility().axCreateApplication(30);
   orvel::Value windows;
   orvel::accessibility().axCopyAttributeValue(app, "AXWindows", windows);
   orvel::NodeWalk walk;
-  orvel::newNodeWalk(walk, request, 30, 301, 1, {0, 40, 1400, 900});
+  orvel::newNodeWalk(walk, limits, 30, 301, 1, {0, 40, 1400, 900});
   orvel::walkNodes(*windows.asList()->front().asElement(), 0, walk);
   for (auto _ : state) {
     rj::Document doc(rj::kObjectType);
@@ -142,11 +146,12 @@ void BM_BareWriter(benchmark::State& state) {
   install(kBigScene);
   rj::Document request;
   request.Parse(kBigArgs);
+  const orvel::WalkLimits limits = orvel::readLookOptions(request).walk;
   orvel::ElementRef app = orvel::accessibility().axCreateApplication(30);
   orvel::Value windows;
   orvel::accessibility().axCopyAttributeValue(app, "AXWindows", windows);
   orvel::NodeWalk walk;
-  orvel::newNodeWalk(walk, request, 30, 301, 1, {0, 40, 1400, 900});
+  orvel::newNodeWalk(walk, limits, 30, 301, 1, {0, 40, 1400, 900});
   orvel::walkNodes(*windows.asList()->front().asElement(), 0, walk);
   std::vector<PlainRecord> records;
   for (const auto& r : walk.nodes) {

@@ -14,6 +14,7 @@
 
 #include "ax/readers.h"
 #include "ax/walk.h"
+#include "observe/nodes_json.h"
 #include "platform/sim/backend.h"
 #include "service/job_control.h"
 
@@ -48,12 +49,8 @@ orvel::ElementRef bigWindow() {
 }
 
 void walkBig(orvel::NodeWalk& walk) {
-  static const rapidjson::Document args = [] {
-    rapidjson::Document d;
-    d.Parse(R"({"maxNodes": 20000, "maxElements": 20000, "maxSeconds": 600})");
-    return d;
-  }();
-  orvel::newNodeWalk(walk, args, 10, 7, 2, orvel::Rect{0, 0, 1200, 800});
+  orvel::newNodeWalk(walk, orvel::WalkLimits{.maxElements = 20000, .maxNodes = 20000, .maxSeconds = 600}, 10, 7, 2,
+                     orvel::Rect{0, 0, 1200, 800});
   orvel::walkNodes(bigWindow(), 0, walk);
 }
 

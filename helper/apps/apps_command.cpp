@@ -3,6 +3,7 @@
 #include <set>
 
 #include "apps/app_refs.h"
+#include "apps/apps_args.h"
 #include "apps/guards.h"
 #include "ax/readers.h"
 #include "ax/windows.h"
@@ -42,6 +43,7 @@ rj::Value windowEntry(const WindowRecord& record, const ElementRef& app, bool on
 }
 
 Result cmdApps(const rj::Value& args, ErrorValue&) {
+  const AppsArgs request = readAppsArgs(args);
   rj::Document result(rj::kObjectType);
   auto& a = result.GetAllocator();
   std::vector<WindowRecord> onScreen = layerZeroWindows(kWindowListOnScreenOnly);
@@ -91,10 +93,7 @@ Result cmdApps(const rj::Value& args, ErrorValue&) {
   }
   result.AddMember("displays", displays, a);
 
-  auto installed = args.FindMember("installed");
-  if (installed != args.MemberEnd() &&
-      ((installed->value.IsBool() && installed->value.GetBool()) ||
-       (installed->value.IsNumber() && installed->value.GetDouble() != 0))) {
+  if (request.installed) {
     rj::Value list(rj::kArrayType);
     for (const auto& app : installedIndex().list) {
       rj::Value item(rj::kObjectType);

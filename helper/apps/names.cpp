@@ -48,7 +48,6 @@ std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
 }  // namespace
 
 std::string trimBlanks(std::string_view text) { return trimOf(text, " \t"); }
-std::string trimWhitespace(std::string_view text) { return trimOf(text, " \t\r\n\f\v"); }
 
 std::string lowerCase(std::string_view text) {
   bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -8,8 +8,6 @@ namespace orvel {
 
 // Without spaces and tabs at either end (line breaks stay).
 std::string trimBlanks(std::string_view text);
-// Without white space and line breaks at either end.
-std::string trimWhitespace(std::string_view text);
 std::string lowerCase(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // The text's path extension (what follows the last dot of its last component), or "".

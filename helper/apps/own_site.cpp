@@ -3,13 +3,11 @@
 #include <deque>
 #include <unordered_set>
 
-#include "apps/names.h"
-#include "apps/url.h"
 #include "ax/readers.h"
-#include "build_settings.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
 #include "platform/clocks.h"
+#include "platform/site_address.h"
 
 namespace orvel {
 namespace {
@@ -35,29 +33,6 @@ std::optional<std::string> webAreaAddress(const Value& url) {
 }
 
 }  // namespace
-
-bool isOrvelSite(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return false;
-  auto url = parseUrl(*text);
-  if (!url || url->host.empty()) return false;
-  std::string domain = lowerCase(kOwnSiteDomain);
-  const std::string& host = url->host;
-  return host == domain ||
-         (host.size() > domain.size() && host.compare(host.size() - domain.size() - 1, std::string::npos, "." + domain) == 0);
-}
-
-std::optional<std::string> addressURL(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  std::string address = trimWhitespace(*text);
-  if (address.empty() || address.size() > 2000) return std::nullopt;
-  if (address.find_first_of(" \t") != std::string::npos) return std::nullopt;  // a search, not an address
-  if (address.find("://") == std::string::npos) address = "https://" + address;
-  auto url = parseUrl(address);
-  if (!url || url->scheme.compare(0, 4, "http") != 0) return std::nullopt;
-  const std::string& host = url->host;
-  if (host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.') return std::nullopt;
-  return address;
-}
 
 std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) {
   std::optional<std::string> innermost;

@@ -1,5 +1,6 @@
 // Recognising Orvel's own web site in any browser: by the address of a web area, or by what the
-// address field of the browser's toolbar holds.
+// address field of the browser's toolbar holds. The checks of an address alone (isOrvelSite,
+// addressURL) are in platform/site_address.h; these read the accessibility tree around them.
 #pragma once
 
 #include <optional>
@@ -9,10 +10,6 @@
 
 namespace orvel {
 
-// True when the text is a URL whose host is Orvel's domain or one of its subdomains.
-bool isOrvelSite(const std::optional<std::string>& text);
-// The web address typed in an address field, or nullopt for a search or anything else.
-std::optional<std::string> addressURL(const std::optional<std::string>& text);
 // The address of the innermost web area around the element; `onOwnSite` is set when any web area
 // around it shows Orvel's site.
 std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite = nullptr);

@@ -1,9 +1,7 @@
 #include "ax/walk.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "ax/readers.h"
 #include "ax/walk_row_label.h"
@@ -11,30 +9,10 @@
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
 #include "platform/clocks.h"
+#include "platform/fnv1a.h"
 
 namespace orvel {
 namespace {
-
-constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ull;
-
-// A request limit: used only when it is a number whose integer value (truncated toward zero) is
-// above 0. Values beyond the 32-bit range are held at its top rather than wrapped.
-std::int32_t limitArgument(const rapidjson::Value& args, const char* key, std::int32_t fallback) {
-  if (!args.IsObject()) return fallback;
-  auto member = args.FindMember(key);
-  if (member == args.MemberEnd() || !member->value.IsNumber()) return fallback;
-  const rapidjson::Value& v = member->value;
-  if (v.IsInt64()) {
-    std::int64_t n = v.GetInt64();
-    if (n <= 0) return fallback;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
-  }
-  if (v.IsUint64()) return std::numeric_limits<std::int32_t>::max();
-  double d = std::trunc(v.GetDouble());
-  if (!(d >= 1)) return fallback;
-  if (d >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(d);
-}
 
 // The element's 15 values into the buffer of its depth; null when they cannot be read.
 const std::vector<Value>* readElement(const ElementRef& element, std::int32_t depth, NodeWalk& walk) {
@@ -56,21 +34,13 @@ const std::vector<std::string>& walkAttributes() {
   return attributes;
 }
 
-std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes) {
-  for (char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-void newNodeWalk(NodeWalk& walk, const rapidjson::Value& args, pid_t pid, std::uint32_t windowNumber, double scale,
+void newNodeWalk(NodeWalk& walk, const WalkLimits& limits, pid_t pid, std::uint32_t windowNumber, double scale,
                  const Rect& windowFrame) {
   walk = NodeWalk{};
   walk.windowFrame = windowFrame;
   walk.scale = scale;
-  walk.maxElements = limitArgument(args, "maxElements", kWalkDefaultMaxElements);
-  walk.maxNodes = limitArgument(args, "maxNodes", kWalkDefaultMaxNodes);
+  walk.maxElements = limits.maxElements;
+  walk.maxNodes = limits.maxNodes;
   // Room for every record the walk may read (up to the default limit): growing the vectors moved
   // every record read so far, and rehashing the visited set touched every entry again. Pages of
   // room a small window leaves unused are never touched.
@@ -80,7 +50,7 @@ void newNodeWalk(NodeWalk& walk, const rapidjson::Value& args, pid_t pid, std::u
   walk.seen.reserve(room);
   walk.reads.resize(kWalkMaxDepth + 1);
   // The monotonic clock: setting the wall clock neither cuts a walk short nor lengthens it.
-  walk.deadline = clocks().mediaTime() + limitArgument(args, "maxSeconds", kWalkDefaultSeconds);
+  walk.deadline = clocks().mediaTime() + limits.maxSeconds;
   char seed[32];
   int length = std::snprintf(seed, sizeof seed, "%d/%u", static_cast<int>(pid), windowNumber);
   walk.walkHash = fnv1a(kFnvOffsetBasis, std::string_view(seed, static_cast<std::size_t>(length)));

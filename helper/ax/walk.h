@@ -26,8 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include <rapidjson/document.h>
-
 #include "ax/element_set.h"
 #include "ax/walk_text.h"
 #include "platform/value.h"
@@ -41,6 +39,15 @@ inline constexpr std::int32_t kWalkDefaultMaxElements = 600;
 inline constexpr std::int32_t kWalkDefaultMaxNodes = 20000;
 inline constexpr std::int32_t kWalkDefaultSeconds = 4;
 inline constexpr int kRowLabelMaxExamined = 12;              // descendants a row label looks at
+
+// The limits a walk takes from its caller, each above 0 (the caller reads them from its request,
+// keeping these defaults for what the request leaves out).
+struct WalkLimits {
+  std::int32_t maxElements = kWalkDefaultMaxElements;  // numbered elements
+  std::int32_t maxNodes = kWalkDefaultMaxNodes;        // elements read
+  std::int32_t maxSeconds = kWalkDefaultSeconds;       // whole seconds from the start of the walk
+  bool operator==(const WalkLimits&) const = default;
+};
 
 // An element's centre in screenshot pixels relative to the window's top-left corner.
 struct WalkPoint {
@@ -108,14 +115,13 @@ struct NodeWalk {
   std::optional<std::string> cut;          // "nodes", "elements", "chars" or "seconds"
   std::optional<std::string> interrupted;  // "cancelled" or "timeout"
   std::uint64_t chars = 0;
-  std::uint64_t walkHash = 0;
+  std::uint64_t walkHash = 0;              // 64-bit FNV-1a (platform/fnv1a.h)
   const std::string* parentRole = nullptr;  // role of the element whose children are being walked
 };
 
-// Starts a walk: limits from the request's "maxElements", "maxNodes" and "maxSeconds" (each used
-// only when a number with an integer value above 0), deadline = now + seconds, and the
-// fingerprint seeded with the pid and the window number.
-void newNodeWalk(NodeWalk& walk, const rapidjson::Value& args, pid_t pid, std::uint32_t windowNumber, double scale,
+// Starts a walk with the limits, deadline = now + their seconds, and the fingerprint seeded with
+// the pid and the window number.
+void newNodeWalk(NodeWalk& walk, const WalkLimits& limits, pid_t pid, std::uint32_t windowNumber, double scale,
                  const Rect& windowFrame);
 // Walks the element and its subtree at `depth` (0 for a window), depth first.
 void walkNodes(const ElementRef& element, std::int32_t depth, NodeWalk& walk);
@@ -135,12 +141,5 @@ bool walkStops(NodeWalk& walk);
 
 // The 15 attributes read per element, in slot order.
 const std::vector<std::string>& walkAttributes();
-
-// Folds the bytes into a 64-bit FNV-1a fingerprint.
-std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes);
-
-// The records as the "nodes" array of a reply.
-rapidjson::Value nodesJson(const std::vector<ElementRecord>& nodes, rapidjson::Document::AllocatorType& allocator);
-rapidjson::Value recordJson(const ElementRecord& record, rapidjson::Document::AllocatorType& allocator);
 
 }  // namespace orvel

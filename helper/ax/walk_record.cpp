@@ -5,11 +5,12 @@
 #include <cmath>
 #include <utility>
 
-#include "apps/own_site.h"
 #include "ax/readers.h"
 #include "ax/walk.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
+#include "platform/fnv1a.h"
+#include "platform/site_address.h"
 
 namespace orvel {
 namespace {

@@ -31,7 +31,8 @@ void postEvent(const InputTarget& target, const InputEvent& event);
 // first. Only grows. Written with an atomic store, so any thread may read it.
 double lastOwnEvent();
 
-// Sleeps the calling thread; the waits between events are part of how applications read them.
+// Sleeps the calling thread; the waits between events and records are part of how applications
+// read them (they give the application time to handle what came before).
 void pauseMs(int milliseconds);
 
 }  // namespace orvel

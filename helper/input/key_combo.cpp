@@ -1,24 +1,11 @@
 #include "input/key_combo.h"
 
-#include <vector>
-
 #include "platform/utf16.h"
 #include "platform/keyboard_layout.h"
 
 namespace orvel {
 
 namespace {
-
-std::vector<std::string> splitAtPlus(const std::string& text) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t plus = text.find('+', start);
-    pieces.push_back(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
-    if (plus == std::string::npos) return pieces;
-    start = plus + 1;
-  }
-}
 
 // The first key of 0 to 127 whose key-down gives exactly this one character.
 std::optional<std::uint16_t> searchLayout(char16_t character, bool shift) {
@@ -30,6 +17,17 @@ std::optional<std::uint16_t> searchLayout(char16_t character, bool shift) {
 }
 
 }  // namespace
+
+std::vector<std::string> splitKeyCombo(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t plus = text.find('+', start);
+    pieces.push_back(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+    if (plus == std::string::npos) return pieces;
+    start = plus + 1;
+  }
+}
 
 std::string lowerAscii(std::string_view text) {
   std::string out(text);
@@ -101,7 +99,7 @@ bool keyForCharacter(char16_t character, std::uint16_t& keyCode, std::uint64_t& 
 
 bool parseKeyCombo(const std::string& combo, std::uint16_t& keyCode, std::uint64_t& flags) {
   std::string text = lowerAscii(combo);
-  std::vector<std::string> pieces = splitAtPlus(text);
+  std::vector<std::string> pieces = splitKeyCombo(text);
   bool plusKey = text == "+" || (text.size() >= 2 && text.compare(text.size() - 2, 2, "++") == 0);
   std::string key = plusKey ? "+" : pieces.back();
   // "cmd++" splits into "cmd", "", "": the last two pieces are the plus key.

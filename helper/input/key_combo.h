@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvel {
 
@@ -32,6 +33,9 @@ std::optional<std::uint16_t> fallbackKeyCode(char16_t character);
 // The key and the extra flags (0 or shift) that type `character` in the current layout: keys 0 to
 // 127 without modifiers first, then with shift; the fallback table when the layout has no answer.
 bool keyForCharacter(char16_t character, std::uint16_t& keyCode, std::uint64_t& extraFlags);
+
+// The text split at every "+", empty pieces kept ("cmd++" gives "cmd", "", "").
+std::vector<std::string> splitKeyCombo(const std::string& text);
 
 // Parses "modifier+…+key", case-insensitively. The key is a named key or one UTF-16 character
 // ("cmd++" is command with the plus key). False when any part is not understood.

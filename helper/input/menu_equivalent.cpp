@@ -25,17 +25,6 @@ std::string upperAscii(std::string text) {
   return text;
 }
 
-std::vector<std::string> pieces(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t plus = text.find('+', start);
-    out.push_back(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
-    if (plus == std::string::npos) return out;
-    start = plus + 1;
-  }
-}
-
 bool matches(const ElementRef& item, const std::string& key, int mask) {
   auto character = axString(axAttribute(item, "AXMenuItemCmdChar"));
   if (!character || upperAscii(*character) != key) return false;
@@ -68,7 +57,7 @@ ElementRef findMenuItem(const ElementRef& element, const std::string& key, int m
 }
 
 MenuPress pressMenuEquivalent(pid_t pid, const std::string& combo) {
-  std::vector<std::string> parts = pieces(lowerAscii(combo));
+  std::vector<std::string> parts = splitKeyCombo(lowerAscii(combo));
   bool hasCommand = false;
   for (const auto& p : parts) hasCommand = hasCommand || p == "cmd";
   if (parts.size() < 2 || toUtf16(parts.back()).size() != 1 || !hasCommand) return kMenuNotPressed;

@@ -27,9 +27,12 @@ void postClick(const InputTarget& target, std::uint32_t window, int button, int 
   EventType press = button == 1 ? EventType::RightMouseDown : EventType::LeftMouseDown;
   EventType release = button == 1 ? EventType::RightMouseUp : EventType::LeftMouseUp;
   if (count < 1) count = 1;
+  // A multiple click is one gesture: an application that got only the first click of a double
+  // click would select where it was asked to open. So the interrupt is tested before it begins,
+  // and once the first press is out the rest follows.
+  if (jobInterrupt()) return;
   if (target.global) postEvent(target, mouseEvent(source, EventType::MouseMoved, point, 0, window));
   for (int click = 1; click <= count; ++click) {
-    if (click > 1 && jobInterrupt()) return;
     postEvent(target, mouseEvent(source, press, point, click, window));
     pauseMs(30);
     postEvent(target, mouseEvent(source, release, point, click, window));

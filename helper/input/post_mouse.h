@@ -13,8 +13,9 @@
 namespace orvel {
 
 // A global target first moves the pointer there. Then per click i (1..count, a count below 1 is
-// 1): press with click state i, 30 ms, release, 60 ms. Button 0 is the left, 1 the right. Stops
-// before the next click when the job is interrupted (a count is no reason to post for hours).
+// 1): press with click state i, 30 ms, release, 60 ms. Button 0 is the left, 1 the right. Posts
+// nothing when the job is already interrupted; once begun, the clicks are one gesture and all go
+// out, so the caller bounds the count (each click takes 90 ms).
 void postClick(const InputTarget& target, std::uint32_t window, int button, int count, Point point);
 
 // Direction "up", "down", "left" or "right" (anything else scrolls down); `amount` line events

@@ -2,6 +2,7 @@
 #include <iterator>
 #include <optional>
 
+#include "input/event_route.h"
 #include "input/private_symbols.h"
 #include "input/sky.h"
 #include "input/sky_records.h"
@@ -81,7 +82,7 @@ bool skyClick(pid_t pid, std::uint32_t window, int clickCount, double x, double 
   bool activated = false;
   if (!front || front->pid != pid) {
     activated = skyPostRecord(psn, SkyRecord::Activate, window);
-    if (activated) skyWait(10);
+    if (activated) pauseMs(10);
   }
   const std::size_t last = clickCount == 2 ? std::size(kSequence) - 1 : std::size(kSequence) - 3;
   for (std::size_t i = 0; i <= last; ++i) {
@@ -89,12 +90,12 @@ bool skyClick(pid_t pid, std::uint32_t window, int clickCount, double x, double 
     InputEvent event = skyClickEvent(step, Point{x, y}, inWindow, pid, window, tag);
     skyLight().slEventPostToPid(pid, event);
     events().cgEventPostToPid(pid, event);
-    if (i < last && step.waitMs > 0) skyWait(step.waitMs);
+    if (i < last && step.waitMs > 0) pauseMs(step.waitMs);
   }
   if (activated) {
-    skyWait(100);
+    pauseMs(100);
     skyPostRecord(psn, SkyRecord::Deactivate, window);
-    skyWait(10);
+    pauseMs(10);
   }
   return true;
 }

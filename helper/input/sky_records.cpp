@@ -1,8 +1,5 @@
 #include "input/sky_records.h"
 
-#include <chrono>
-#include <thread>
-
 namespace orvel {
 
 std::array<std::uint8_t, 248> skyRecordBytes(SkyRecord kind, std::uint32_t window) {
@@ -27,7 +24,5 @@ bool skyPostRecord(const ProcessSerialNumber& psn, SkyRecord kind, std::uint32_t
   auto bytes = skyRecordBytes(kind, window);
   return skyLight().slpsPostEventRecordTo(psn, bytes.data()) == 0;
 }
-
-void skyWait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace orvel

@@ -1,5 +1,6 @@
-// The 248-byte event records that the window server delivers to one process, and the waits between
-// them. Internal to the window-server routes (input/sky.h); same contract.
+// The 248-byte event records that the window server delivers to one process. Internal to the
+// window-server routes (input/sky.h); same contract. The waits between records are pauseMs
+// (event_route.h).
 #pragma once
 
 #include <sys/types.h>
@@ -22,9 +23,5 @@ bool skyProcess(pid_t pid, ProcessSerialNumber& out);
 
 // Sends the record; true when the window server accepted it.
 bool skyPostRecord(const ProcessSerialNumber& psn, SkyRecord kind, std::uint32_t window);
-
-// Sleeps the calling thread: the fixed waits give the target application time to handle what came
-// before.
-void skyWait(int milliseconds);
 
 }  // namespace orvel

@@ -1,41 +1,43 @@
-// Readers of request arguments that never fail: a member of the wrong JSON type counts as absent.
-// Shared by look, peek and the commands that act.
+// The arguments of a look, read once at the command's edge into checked fields. A reading of a
+// window (lookApp) takes LookOptions, so that other commands that read windows (the act command's
+// readings) carry the same options from their own requests.
 //
 // Contract: pure functions of the request's arguments (owned by the caller, read during the call
-// only); any thread; never block.
+// only); any thread; never block. Every field is already checked: a member of the wrong JSON type
+// counts as absent, and the numeric limits are used only when they are numbers whose integer value
+// is above 0 (held at 2147483647), else their defaults apply.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <rapidjson/document.h>
 
+#include "ax/walk.h"
+#include "job/request_args.h"
+#include "observe/shrink.h"
+
 namespace orvel {
 
-// The object's member under `key`; null when the object is not an object or has no such member.
-const rapidjson::Value* member(const rapidjson::Value& object, std::string_view key);
-// The value when it is a string, else nothing.
-std::optional<std::string> str(const rapidjson::Value* value);
-// True when the object's member under the key is a number.
-bool has(const rapidjson::Value& object, std::string_view key);
-// The member's integer value (a number truncated toward zero) when it is a number above 0 after
-// truncation; nothing otherwise. May exceed every integer type: callers check their own range.
-std::optional<double> positiveInteger(const rapidjson::Value& object, std::string_view key);
-// positiveInteger as an int limit, `fallback` when absent; values beyond the int range become
-// the largest int (a limit that large limits nothing).
-int positiveLimit(const rapidjson::Value& object, std::string_view key, int fallback);
-// The member's truth value: true, or a number other than 0.
-bool truthy(const rapidjson::Value& object, std::string_view key);
-
-// A window number from a request. A number beyond the range of window numbers names no window: it
-// must not wrap onto another one.
-struct RequestedWindow {
-  bool given = false;          // a number with an integer value above 0 was given
-  bool inRange = true;         // and it fits a window number
-  std::uint32_t number = 0;    // the number when given and in range, else 0
+// How to read a window: `screenshot`, `maxEdge`, `maxPixels`, and the walk's `maxElements`,
+// `maxNodes` and `maxSeconds`.
+struct LookOptions {
+  bool screenshot = false;  // any value whose truth value is true (true, or a number other than 0)
+  std::int32_t maxEdge = kDefaultMaxEdge;
+  std::int32_t maxPixels = kDefaultMaxPixels;
+  WalkLimits walk;
+  bool operator==(const LookOptions&) const = default;
 };
-RequestedWindow requestedWindow(const rapidjson::Value& object, std::string_view key);
+
+// A look request: which application or window, and how to read it.
+struct LookArgs {
+  std::optional<std::string> app;  // `app` when a non-empty string
+  RequestedId window;              // `window`
+  LookOptions options;
+};
+
+LookOptions readLookOptions(const rapidjson::Value& args);
+LookArgs readLookArgs(const rapidjson::Value& args);
 
 }  // namespace orvel

@@ -15,11 +15,12 @@
 #include "job/job.h"
 #include "observe/capture.h"
 #include "observe/jpeg_image.h"
-#include "observe/look_args.h"
+#include "observe/nodes_json.h"
 #include "observe/shrink.h"
 #include "observe/warm_up.h"
 #include "platform/accessibility.h"
 #include "platform/clocks.h"
+#include "platform/site_address.h"
 #include "platform/system_facts.h"
 #include "apps/screen_lock.h"
 
@@ -47,9 +48,9 @@ struct LookPlan {
   double scale = 1;
 };
 
-void walkWindow(NodeWalk& walk, const ElementRef& window, const rj::Value& args, const LookPlan& plan) {
+void walkWindow(NodeWalk& walk, const ElementRef& window, const WalkLimits& limits, const LookPlan& plan) {
   walk = NodeWalk();
-  newNodeWalk(walk, args, plan.pid, plan.number, plan.scale, plan.frame);
+  newNodeWalk(walk, limits, plan.pid, plan.number, plan.scale, plan.frame);
   walkNodes(window, 0, walk);
 }
 
@@ -69,6 +70,7 @@ Result lookUnrepresentable(const RunningApp& app, ErrorValue& err) {
 }  // namespace
 
 Result cmdLook(const rj::Value& args, ErrorValue& err) {
+  const LookArgs request = readLookArgs(args);
   if (!systemFacts().axIsProcessTrusted()) {
     err = uiFail("not-trusted", "Orvel doesn't have the Accessibility permission on this Mac");
     return std::nullopt;
@@ -77,17 +79,15 @@ Result cmdLook(const rj::Value& args, ErrorValue& err) {
     err = uiFail("locked", "The Mac is locked; ask the user to unlock it");
     return std::nullopt;
   }
-  std::optional<std::string> appText = str(member(args, "app"));
-  if (appText && appText->empty()) appText.reset();
-  RequestedWindow window = requestedWindow(args, "window");
-  if (appText) {
-    auto app = findRunningApp(*appText);
+  const RequestedId& window = request.window;
+  if (request.app) {
+    auto app = findRunningApp(*request.app);
     if (!app) {
-      err = uiFail("app-not-found", notRunning(*appText));
+      err = uiFail("app-not-found", notRunning(*request.app));
       return std::nullopt;
     }
     if (!window.inRange) return lookUnrepresentable(*app, err);
-    return lookApp(*app, window.number, args, err);
+    return lookApp(*app, window.number, request.options, err);
   }
   if (window.given) {
     auto owner = window.inRange ? ownerOfWindow(window.number) : std::nullopt;
@@ -95,17 +95,17 @@ Result cmdLook(const rj::Value& args, ErrorValue& err) {
       err = uiFail("window-not-found", kWindowGone);
       return std::nullopt;
     }
-    return lookApp(*owner, window.number, args, err);
+    return lookApp(*owner, window.number, request.options, err);
   }
   auto front = frontApp();
   if (!front) {
     err = uiFail("app-not-found", notRunning("No app"));
     return std::nullopt;
   }
-  return lookApp(*front, 0, args, err);
+  return lookApp(*front, 0, request.options, err);
 }
 
-Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, ErrorValue& err) {
+Result lookApp(const RunningApp& app, std::uint32_t w, const LookOptions& options, ErrorValue& err) {
   if (isOrvelPid(app.pid)) {
     err = notAllowedError();
     return std::nullopt;
@@ -122,9 +122,8 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   if (!plan.number) plan.number = windowNumberByFrame(app.pid, plan.frame);
 
   double pixels = pixelScaleAt(plan.frame);
-  int maxEdge = positiveLimit(args, "maxEdge", kDefaultMaxEdge);
-  int maxPixels = positiveLimit(args, "maxPixels", kDefaultMaxPixels);
-  plan.scale = pixels * shrinkFor(maxEdge, maxPixels, plan.frame.width * pixels, plan.frame.height * pixels);
+  plan.scale = pixels * shrinkFor(options.maxEdge, options.maxPixels, plan.frame.width * pixels,
+                                  plan.frame.height * pixels);
 
   const char* concealed = nullptr;
   if (app.hidden) concealed = "hidden";
@@ -134,7 +133,7 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   auto& a = result.GetAllocator();
   std::optional<rj::Value> image;
   const char* imageError = nullptr;
-  if (truthy(args, "screenshot")) {
+  if (options.screenshot) {
     if (concealed) {
       imageError = "WINDOW_HIDDEN";
     } else if (!systemFacts().cgPreflightScreenCaptureAccess()) {
@@ -144,7 +143,7 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
     } else if (!plan.number) {
       imageError = "CAPTURE_FAILED";
     } else {
-      auto bitmap = captureWindow(plan.number, maxEdge, maxPixels);
+      auto bitmap = captureWindow(plan.number, options.maxEdge, options.maxPixels);
       if (bitmap) image = jpegImage(*bitmap, kLookJpegBytes, a);
       if (!image) {
         imageError = "CAPTURE_FAILED";
@@ -159,10 +158,10 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   bool warmedNow = warmUpApp(app.pid, window);
 
   NodeWalk walk;
-  walkWindow(walk, window, args, plan);
+  walkWindow(walk, window, options.walk, plan);
   if (warmedNow && walk.chars <= kSecondWalkMaxChars && !walk.cut && !walk.interrupted) {
     pause(kSecondWalkWaitMs);
-    walkWindow(walk, window, args, plan);
+    walkWindow(walk, window, options.walk, plan);
   }
 
   auto running = workspace().runningApplication(app.pid);
@@ -171,7 +170,7 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   if (!settled && !covered) {
     for (int poll = 0; poll < kLazyWebPolls && !jobInterrupt(); ++poll) {
       pause(kLazyWebPollMs);
-      walkWindow(walk, window, args, plan);
+      walkWindow(walk, window, options.walk, plan);
       if (walk.sawWebArea || walk.interrupted) break;
     }
   } else if (!settled) {
@@ -227,13 +226,11 @@ Result lookApp(const RunningApp& app, std::uint32_t w, const rj::Value& args, Er
   return result;
 }
 
-SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const rj::Value& args, ErrorValue& err) {
+SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const LookOptions& options, ErrorValue& err) {
   if (!window) return nullptr;
-  rj::Document copy(rj::kObjectType);
-  if (args.IsObject()) copy.CopyFrom(args, copy.GetAllocator());
-  copy.RemoveMember("screenshot");
-  copy.AddMember("screenshot", false, copy.GetAllocator());
-  Result result = lookApp(app, window, copy, err);
+  LookOptions withoutScreenshot = options;
+  withoutScreenshot.screenshot = false;
+  Result result = lookApp(app, window, withoutScreenshot, err);
   if (!result) return nullptr;
   return snapshotGet((*result)["snapshot"].GetString());
 }

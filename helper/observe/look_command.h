@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "job/handler.h"
+#include "observe/look_args.h"
 #include "observe/snapshot_store.h"
 #include "platform/workspace.h"
 
@@ -28,15 +29,16 @@ inline constexpr int kLazyWebPolls = 30;
 inline constexpr int kLazyWebPollMs = 100;
 inline constexpr std::size_t kLookJpegBytes = 600000;
 
-// The "look" handler: permission, lock, then the application by `app`, by `window`, or in front.
+// The "look" handler: reads its arguments (readLookArgs), then permission, lock, and the
+// application by `app`, by `window`, or in front.
 Result cmdLook(const rapidjson::Value& args, ErrorValue& err);
 
 // Reads window `window` of the application (0: its focused, main or first window) with the
-// request's options and stores the snapshot; the look result, or nothing with `err` set.
-Result lookApp(const RunningApp& app, std::uint32_t window, const rapidjson::Value& args, ErrorValue& err);
+// options and stores the snapshot; the look result, or nothing with `err` set.
+Result lookApp(const RunningApp& app, std::uint32_t window, const LookOptions& options, ErrorValue& err);
 
 // lookApp without a screenshot, answering the stored snapshot; null for window 0 or on failure
 // (then `err` says why).
-SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const rapidjson::Value& args, ErrorValue& err);
+SnapshotRef rewalkApp(const RunningApp& app, std::uint32_t window, const LookOptions& options, ErrorValue& err);
 
 }  // namespace orvel

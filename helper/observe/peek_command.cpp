@@ -1,7 +1,7 @@
 #include "observe/peek_command.h"
 
-#include <cmath>
-#include <limits>
+#include <optional>
+#include <vector>
 
 #include "apps/app_refs.h"
 #include "apps/guards.h"
@@ -9,11 +9,12 @@
 #include "ax/identity.h"
 #include "ax/readers.h"
 #include "ax/walk_text.h"
-#include "observe/look_args.h"
+#include "observe/peek_args.h"
 #include "observe/snapshot_element.h"
 #include "observe/snapshot_store.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
+#include "platform/site_address.h"
 
 namespace orvel {
 namespace rj = rapidjson;
@@ -25,15 +26,14 @@ rj::Value text(const std::string& s, rj::Document::AllocatorType& a) {
 }
 
 // The snapshot the request names, or nothing with `err` set.
-SnapshotRef chooseSnapshot(const rj::Value& args, ErrorValue& err) {
-  std::optional<std::string> sid = str(member(args, "snapshot"));
-  std::optional<std::string> app = str(member(args, "app"));
-  if (sid && !sid->empty()) {
-    SnapshotRef s = snapshotGet(*sid);
+SnapshotRef chooseSnapshot(const PeekArgs& request, ErrorValue& err) {
+  const std::optional<std::string>& app = request.app;
+  if (request.snapshot) {
+    SnapshotRef s = snapshotGet(*request.snapshot);
     if (!s) err = uiFail("snapshot-gone", "That snapshot is gone; look again with computer_look");
     return s;
   }
-  if (!app || app->empty()) {
+  if (!app) {
     err = uiFail("bad-request", "Pass the snapshot from computer_look (or the app) to look up elements or points");
     return nullptr;
   }
@@ -51,22 +51,6 @@ SnapshotRef chooseSnapshot(const rj::Value& args, ErrorValue& err) {
   return s;
 }
 
-// The number asked for as the request gave it, truncated toward zero; `n` gets it when it fits
-// 64 bits (a larger one names no element).
-rj::Value requestedNumber(const rj::Value& entry, std::optional<std::int64_t>& n) {
-  if (entry.IsInt64()) {
-    n = entry.GetInt64();
-    return rj::Value(entry.GetInt64());
-  }
-  if (entry.IsUint64()) return rj::Value(entry.GetUint64());  // beyond int64: no element
-  double whole = std::trunc(entry.GetDouble());
-  if (whole >= -9.2e18 && whole <= 9.2e18) {
-    n = static_cast<std::int64_t>(whole);
-    return rj::Value(*n);
-  }
-  return rj::Value(whole);
-}
-
 // The element's current value as peek shows it: text or a number's decimal text, cut to 200.
 std::optional<std::string> shownValue(const ElementRef& element) {
   auto value = axValueText(element);
@@ -77,7 +61,8 @@ std::optional<std::string> shownValue(const ElementRef& element) {
 }  // namespace
 
 Result cmdPeek(const rj::Value& args, ErrorValue& err) {
-  SnapshotRef snapshot = chooseSnapshot(args, err);
+  const PeekArgs request = readPeekArgs(args);
+  SnapshotRef snapshot = chooseSnapshot(request, err);
   if (!snapshot) return std::nullopt;
   if (isOrvelPid(snapshot->pid)) {
     err = notAllowedError();
@@ -89,76 +74,70 @@ Result cmdPeek(const rj::Value& args, ErrorValue& err) {
   std::optional<std::string> elementAddress;
 
   rj::Value elements(rj::kArrayType);
-  if (const rj::Value* list = member(args, "elements"); list && list->IsArray()) {
-    for (const rj::Value& entry : list->GetArray()) {
-      if (!entry.IsNumber()) continue;
-      std::optional<std::int64_t> n;
-      rj::Value record(rj::kObjectType);
-      record.AddMember("n", requestedNumber(entry, n), a);
-      ElementRef e = n ? snapshotElement(*snapshot, *n) : ElementRef();
-      if (!e) {
-        record.AddMember("stale", true, a);
-        elements.PushBack(record, a);
-        continue;
-      }
-      if (axElementOnOrvelSite(e, &elementAddress)) ownSite = true;
-      std::size_t i = static_cast<std::size_t>(*n - 1);
-      const std::string& role = snapshot->roles[i];
-      record.AddMember("role", text(role, a), a);
-      record.AddMember("name", text(snapshot->names[i], a), a);
-      bool secure = role == kAXSecureTextFieldRole ||
-                    axString(axAttribute(e, kAXSubroleAttribute)) == std::string(kAXSecureTextFieldRole);
-      if (!secure) {
-        if (auto value = shownValue(e)) record.AddMember("value", text(*value, a), a);
-      }
+  for (const PeekElement& asked : request.elements) {
+    std::optional<std::int64_t> n = asked.number();
+    rj::Value record(rj::kObjectType);
+    record.AddMember("n", numberJson(asked.asked), a);
+    ElementRef e = n ? snapshotElement(*snapshot, *n) : ElementRef();
+    if (!e) {
+      record.AddMember("stale", true, a);
       elements.PushBack(record, a);
+      continue;
     }
+    if (axElementOnOrvelSite(e, &elementAddress)) ownSite = true;
+    std::size_t i = static_cast<std::size_t>(*n - 1);
+    const std::string& role = snapshot->roles[i];
+    record.AddMember("role", text(role, a), a);
+    record.AddMember("name", text(snapshot->names[i], a), a);
+    bool secure = role == kAXSecureTextFieldRole ||
+                  axString(axAttribute(e, kAXSubroleAttribute)) == std::string(kAXSecureTextFieldRole);
+    if (!secure) {
+      if (auto value = shownValue(e)) record.AddMember("value", text(*value, a), a);
+    }
+    elements.PushBack(record, a);
   }
 
   rj::Value points(rj::kArrayType);
   std::vector<pid_t> pointOwners;  // the pid of each point record's `app`, 0 when it has none
   std::optional<std::string> pointAddress;
-  if (const rj::Value* list = member(args, "points"); list && list->IsArray()) {
-    for (const rj::Value& entry : list->GetArray()) {
-      if (!entry.IsArray() || entry.Size() != 2 || !entry[0].IsNumber() || !entry[1].IsNumber()) continue;
-      Point screen = snapshotPoint(*snapshot, entry[0].GetDouble(), entry[1].GetDouble());
-      rj::Value record(rj::kObjectType);
-      record.AddMember("x", rj::Value(entry[0], a), a);
-      record.AddMember("y", rj::Value(entry[1], a), a);
-      pid_t owner = snapshot->pid;
-      if (!snapshot->pid) {
-        pid_t elementPid = 0;
-        owner = pidAtPoint(screen, &elementPid);
-        if (isOrvelPid(owner) || isOrvelPid(elementPid)) ownApp = true;
-      }
-      ElementRef on = snapshot->pid ? accessibility().axCreateApplication(snapshot->pid)
-                                    : accessibility().axCreateSystemWide();
-      ElementRef hit;
-      if (accessibility().axCopyElementAtPosition(on, static_cast<float>(screen.x), static_cast<float>(screen.y),
-                                                  hit) == kAXErrorSuccess &&
-          hit) {
-        std::optional<std::string> role;
-        std::string name, description;
-        if (axIdentity(hit, role, name, description)) {
-          if (name.empty() && role == "AXRow") name = axRowLabel(hit);
-          record.AddMember("role", text(*role, a), a);
-          record.AddMember("name", text(name, a), a);
-        }
-        std::optional<std::string> address;
-        if (axElementOnOrvelSite(hit, &address)) ownSite = true;
-        if (address) {
-          record.AddMember("url", text(*address, a), a);
-          if (!pointAddress) pointAddress = address;
-        }
-      }
-      if (auto ref = pointAppRef(owner, a)) {
-        record.AddMember("app", *ref, a);
-        pointOwners.push_back(owner);
-      } else {
-        pointOwners.push_back(0);
-      }
-      points.PushBack(record, a);
+  for (const PeekPoint& asked : request.points) {
+    Point screen = snapshotPoint(*snapshot, asDouble(asked.x), asDouble(asked.y));
+    rj::Value record(rj::kObjectType);
+    record.AddMember("x", numberJson(asked.x), a);
+    record.AddMember("y", numberJson(asked.y), a);
+    pid_t owner = snapshot->pid;
+    if (!snapshot->pid) {
+      pid_t elementPid = 0;
+      owner = pidAtPoint(screen, &elementPid);
+      if (isOrvelPid(owner) || isOrvelPid(elementPid)) ownApp = true;
     }
+    ElementRef on = snapshot->pid ? accessibility().axCreateApplication(snapshot->pid)
+                                  : accessibility().axCreateSystemWide();
+    ElementRef hit;
+    if (accessibility().axCopyElementAtPosition(on, static_cast<float>(screen.x), static_cast<float>(screen.y),
+                                                hit) == kAXErrorSuccess &&
+        hit) {
+      std::optional<std::string> role;
+      std::string name, description;
+      if (axIdentity(hit, role, name, description)) {
+        if (name.empty() && role == "AXRow") name = axRowLabel(hit);
+        record.AddMember("role", text(*role, a), a);
+        record.AddMember("name", text(name, a), a);
+      }
+      std::optional<std::string> address;
+      if (axElementOnOrvelSite(hit, &address)) ownSite = true;
+      if (address) {
+        record.AddMember("url", text(*address, a), a);
+        if (!pointAddress) pointAddress = address;
+      }
+    }
+    if (auto ref = pointAppRef(owner, a)) {
+      record.AddMember("app", *ref, a);
+      pointOwners.push_back(owner);
+    } else {
+      pointOwners.push_back(0);
+    }
+    points.PushBack(record, a);
   }
 
   // Refusals come after every read, so a refused peek shows nothing of what it read.

@@ -1,8 +1,6 @@
 #include "observe/screen_command.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,9 +9,10 @@
 #include "apps/apps_command.h"
 #include "observe/capture.h"
 #include "observe/jpeg_image.h"
-#include "observe/shrink.h"
+#include "observe/screen_args.h"
 #include "observe/snapshot_store.h"
 #include "platform/clocks.h"
+#include "platform/fnv1a.h"
 #include "platform/system_facts.h"
 #include "platform/window_server.h"
 #include "apps/screen_lock.h"
@@ -25,24 +24,10 @@ namespace {
 
 constexpr const char* kCaptureFailed = "Couldn't capture that display";
 
-// The integer value (truncated toward zero) of args[key] when it is a number and that value is
-// above 0; nullopt otherwise, so the caller's default applies.
-std::optional<double> positiveInteger(const rj::Value& args, std::string_view key) {
-  auto found = args.FindMember(rj::StringRef(key.data(), static_cast<rj::SizeType>(key.size())));
-  if (found == args.MemberEnd() || !found->value.IsNumber()) return std::nullopt;
-  double value = std::trunc(found->value.GetDouble());
-  if (!(value >= 1)) return std::nullopt;
-  return value;
-}
-
-int limitArgument(const rj::Value& args, std::string_view key, int fallback) {
-  auto value = positiveInteger(args, key);
-  return value ? static_cast<int>(std::min<double>(*value, INT_MAX)) : fallback;
-}
-
 }  // namespace
 
 Result cmdScreen(const rj::Value& args, ErrorValue& err) {
+  const ScreenArgs request = readScreenArgs(args);
   if (screenLocked()) {
     err = uiFail("locked", "The Mac is locked; ask the user to unlock it");
     return std::nullopt;
@@ -57,21 +42,14 @@ Result cmdScreen(const rj::Value& args, ErrorValue& err) {
     return std::nullopt;
   }
 
-  std::uint32_t display = 0;
-  if (auto asked = positiveInteger(args, "display")) {
-    // A number beyond the range of display ids names no display.
-    if (*asked > UINT32_MAX) {
-      err = uiFail("internal", kCaptureFailed);
-      return std::nullopt;
-    }
-    display = static_cast<std::uint32_t>(*asked);
-  } else {
-    display = windowServer().cgMainDisplayID();
+  // A number beyond the range of display ids names no display.
+  if (!request.display.inRange) {
+    err = uiFail("internal", kCaptureFailed);
+    return std::nullopt;
   }
-  int maxEdge = limitArgument(args, "maxEdge", kDefaultMaxEdge);
-  int maxPixels = limitArgument(args, "maxPixels", kDefaultMaxPixels);
+  const std::uint32_t display = request.display.given ? request.display.number : windowServer().cgMainDisplayID();
 
-  std::optional<Bitmap> image = captureDisplay(display, maxEdge, maxPixels);
+  std::optional<Bitmap> image = captureDisplay(display, request.maxEdge, request.maxPixels);
   if (!image) {
     err = uiFail("internal", kCaptureFailed);
     return std::nullopt;
@@ -88,7 +66,7 @@ Result cmdScreen(const rj::Value& args, ErrorValue& err) {
   Rect bounds = windowServer().cgDisplayBounds(display);
 
   auto snapshot = std::make_shared<Snapshot>();
-  snapshot->sid = snapshotId(fnv1aAdd(kFnvOffsetBasis, std::string_view(data.GetString(), data.GetStringLength())));
+  snapshot->sid = snapshotId(fnv1a(kFnvOffsetBasis, std::string_view(data.GetString(), data.GetStringLength())));
   snapshot->display = display;
   snapshot->origin = {bounds.x, bounds.y};
   snapshot->scale = width / std::max(bounds.width, 1.0);

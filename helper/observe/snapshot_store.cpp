@@ -42,14 +42,6 @@ void expire(Store& s) {
 
 }  // namespace
 
-std::uint64_t fnv1aAdd(std::uint64_t hash, std::string_view bytes) {
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= kFnvPrime;
-  }
-  return hash;
-}
-
 std::string snapshotId(std::uint64_t hash) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string id(8, '0');

@@ -62,14 +62,9 @@ struct Snapshot {
 };
 using SnapshotRef = std::shared_ptr<const Snapshot>;
 
-// 64-bit FNV-1a, the hash the ids come from: start at kFnvOffsetBasis and fold in bytes with
-// fnv1aAdd (hash = (hash XOR byte) * kFnvPrime, modulo 2^64).
-inline constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ull;
-inline constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-std::uint64_t fnv1aAdd(std::uint64_t hash, std::string_view bytes);
-
-// The id for a hash: hash modulo 36^8, written as exactly 8 digits of "0-9a-z", most significant
-// first, zero-padded (0 → "00000000", 35 → "0000000z", 36 → "00000010").
+// The id for a hash (64-bit FNV-1a, platform/fnv1a.h): hash modulo 36^8, written as exactly 8
+// digits of "0-9a-z", most significant first, zero-padded (0 → "00000000", 35 → "0000000z",
+// 36 → "00000010").
 std::string snapshotId(std::uint64_t hash);
 
 // The live snapshots, least recently used first, after dropping those kSnapshotLifetime old.

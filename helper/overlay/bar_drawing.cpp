@@ -1,5 +1,7 @@
 #include "overlay/bar_drawing.h"
 
+#include <algorithm>
+
 #include "overlay/coordinates.h"
 
 namespace orvel {
@@ -15,9 +17,11 @@ void paintStopButton(Canvas& canvas, const std::string& label, Size size, bool p
   canvas.fill(Shape::roundedRectangle(Rect{0, y0, size.width, 20}, 10), Paint::solid(Rgba{1, 1, 1, pressed ? 0.32 : 0.2}));
   // The content (a 7-point square, a 5-point gap, the label) is centred across the pill.
   Size text = measureText(label, kStopLabelFont);
+  text.width = std::min(text.width, kStopLabelMaxWidth);
   double x0 = roundHalfAway((size.width - (text.width + 12)) / 2);
   canvas.fill(Shape::roundedRectangle(Rect{x0, y0 + 10 - 3.5, 7, 7}, 1.5), Paint::solid(kWhite));
-  drawText(canvas, label, kStopLabelFont, Point{x0 + 12, roundHalfAway(y0 + 10 - text.height / 2)}, kWhite);
+  drawText(canvas, label, kStopLabelFont, Point{x0 + 12, roundHalfAway(y0 + 10 - text.height / 2)}, kWhite,
+           kStopLabelMaxWidth);
 }
 
 Bitmap drawStopButton(const std::string& label, Size size, bool pressed, double scale) {

@@ -13,7 +13,8 @@
 
 namespace orvel {
 
-// What the bar shows.
+// What the bar shows. Drawing costs what measuring costs: the texts are the shown ones
+// (bar_layout.h's shownText), not a request's texts of any length.
 struct BarLook {
   std::string text;
   std::string stopLabel;
@@ -23,7 +24,8 @@ struct BarLook {
 
 Bitmap drawBar(const BarLook& look, double scale);
 
-// The Stop button alone, `size` points (its bounds), on a transparent background.
+// The Stop button alone, `size` points (its bounds), on a transparent background. A label wider
+// than 420 points is cut there and ends in an ellipsis.
 Bitmap drawStopButton(const std::string& label, Size size, bool pressed, double scale);
 // Draws the Stop button on the canvas with its bounds' top-left corner at the origin (y downwards).
 void paintStopButton(Canvas& canvas, const std::string& label, Size size, bool pressed);

@@ -7,12 +7,25 @@
 
 namespace orvel {
 
+std::string shownText(const std::string& text) {
+  auto continuation = [&text](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  std::size_t end = 0;
+  for (std::size_t count = 0; count < kShownCharacters && end < text.size(); ++count) {
+    std::size_t next = end + 1;
+    while (next < text.size() && next - end < 4 && continuation(next)) ++next;
+    end = next;
+  }
+  if (end == text.size()) return text;
+  return text.substr(0, end) + "\u2026";
+}
+
 double stopButtonWidth(const std::string& label) {
-  return std::max(52.0, std::ceil(measureText(label, kStopLabelFont).width) + 30);
+  double width = std::min(measureText(shownText(label), kStopLabelFont).width, kStopLabelMaxWidth);
+  return std::max(52.0, std::ceil(width) + 30);
 }
 
 Size fittedLabelSize(const std::string& text) {
-  Size s = measureText(text, kBarLabelFont);
+  Size s = measureText(shownText(text), kBarLabelFont);
   return Size{std::ceil(s.width) + 2 * kLabelInset, std::ceil(s.height)};
 }
 

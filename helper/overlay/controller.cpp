@@ -125,16 +125,14 @@ bool OverlayController::barAt(double x, double y) {
   return barOnScreen_ && barOnScreen_->contains(Point{x, y});
 }
 
-void OverlayController::hold(const rapidjson::Value& args) {
-  auto overlay = args.FindMember("overlay");
-  if (overlay == args.MemberEnd() || !overlay->value.IsObject()) return;
-  OverlayTexts texts = readOverlayTexts(overlay->value);
+void OverlayController::hold(const HoldArgs& request) {
+  if (!request.overlay) return;
+  OverlayTexts texts = *request.overlay;
   std::optional<std::string> label;
   std::optional<RunningApp> app;
-  auto appArg = args.FindMember("app");
-  if (appArg != args.MemberEnd()) {
-    if (appArg->value.IsString()) {
-      std::string name(appArg->value.GetString(), appArg->value.GetStringLength());
+  if (request.appGiven) {
+    if (request.app) {
+      const std::string& name = *request.app;
       app = findRunningApp(name);
       if (app) {
         std::string shown = appName(*app);
@@ -207,17 +205,23 @@ void OverlayController::showBar(const std::string& text, const std::string& stop
     flashGlow(s);
   }
   barScreen_ = screen;
-  barLook_.text = text;
-  barLook_.stopLabel = stopLabel;
-  barLook_.layout = layoutBar(text, stopLabel);
+  // Only what can show is kept, measured and drawn: a request's text may be megabytes long.
+  barLook_.text = shownText(text);
+  barLook_.stopLabel = shownText(stopLabel);
+  barLook_.layout = layoutBar(barLook_.text, barLook_.stopLabel);
   barLook_.pressed = false;
   Toolkit& tk = toolkit();
   barPanelFrame_ = barFrame(screen ? std::optional<Rect>(screen->visibleFrame) : std::nullopt, barLook_.layout.width);
   tk.panelSetFrame(panels_.bar, barPanelFrame_);
-  redrawBar();
-  fader_.set(panels_.bar, 1);
-  tk.panelOrderFront(panels_.bar);
-  setBarOnScreen(true);
+  if (redrawBar()) {
+    fader_.set(panels_.bar, 1);
+    tk.panelOrderFront(panels_.bar);
+    setBarOnScreen(true);
+  } else {
+    // No image: an invisible panel must not take the user's clicks.
+    tk.panelOrderOut(panels_.bar);
+    setBarOnScreen(false);
+  }
   if (!ticker_) {
     lastTick_ = now();
     ticker_ = loop_->addTimer(1.0 / 60, 1.0 / 60, [this] { tick(); });
@@ -361,7 +365,12 @@ void OverlayController::placeCursor() {
 
 void OverlayController::redrawCursor() { toolkit().panelSetImage(panels_.cursor, drawCursor(viewPulse_, kPanelScale)); }
 
-void OverlayController::redrawBar() { toolkit().panelSetImage(panels_.bar, drawBar(barLook_, kPanelScale)); }
+bool OverlayController::redrawBar() {
+  Bitmap image = drawBar(barLook_, kPanelScale);
+  if (image.rgba.empty()) return false;
+  toolkit().panelSetImage(panels_.bar, image);
+  return true;
+}
 
 void OverlayController::barMouse(const PanelMouse& event) {
   Rect button = barToImage(barLook_.layout.button);

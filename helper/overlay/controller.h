@@ -56,7 +56,7 @@ class OverlayController {
   void end(bool interrupted);
   bool barAt(double x, double y);
   // Reader thread.
-  void hold(const rapidjson::Value& args);
+  void hold(const HoldArgs& request);
   void release();
 
   // Main thread.
@@ -88,7 +88,7 @@ class OverlayController {
   void tick();
   void placeCursor();
   void orderCursor();
-  void redrawBar();
+  bool redrawBar();  // false when the image could not be made (the panel keeps its last one)
   void redrawCursor();
   void barMouse(const PanelMouse& event);
   void takeCursorOff();

@@ -35,7 +35,7 @@ void overlayEnd(bool interrupted) {
   if (auto* o = overlay()) o->end(interrupted);
 }
 void overlayHold(const rapidjson::Value& args) {
-  if (auto* o = overlay()) o->hold(args);
+  if (auto* o = overlay()) o->hold(readHoldArgs(args));
 }
 void overlayRelease() {
   if (auto* o = overlay()) o->release();

@@ -37,7 +37,8 @@ void overlayClick();
 // Ends the act's showing: at once when interrupted, else the bar goes and the cursor and glow
 // linger 2 s. A hold keeps everything.
 void overlayEnd(bool interrupted);
-// Shows and pins the bar for a "hold" request (its `app` and `overlay` arguments).
+// Shows and pins the bar for a "hold" request; reads its `app` and `overlay` arguments here, once
+// (readHoldArgs).
 void overlayHold(const rapidjson::Value& args);
 // Unpins the bar and fades it out, if a hold pinned it.
 void overlayRelease();

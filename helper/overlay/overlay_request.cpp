@@ -1,25 +1,33 @@
 #include "overlay/overlay_request.h"
 
+#include <utility>
+
+#include "job/request_args.h"
+
 namespace orvel {
 
 OverlayTexts readOverlayTexts(const rapidjson::Value& overlay) {
   OverlayTexts texts;
-  if (!overlay.IsObject()) return texts;
-  auto text = [&overlay](const char* key, std::string& out) {
-    auto it = overlay.FindMember(key);
-    if (it != overlay.MemberEnd() && it->value.IsString()) {
-      out.assign(it->value.GetString(), it->value.GetStringLength());
-    }
-  };
-  text("working", texts.working);
-  text("using", texts.usingText);
-  text("stop", texts.stop);
-  auto cursor = overlay.FindMember("cursor");
-  if (cursor != overlay.MemberEnd()) {
-    const rapidjson::Value& v = cursor->value;
-    if (v.IsFalse() || (v.IsNumber() && v.GetDouble() == 0)) texts.cursor = false;
+  const std::pair<const char*, std::string*> fields[] = {
+      {"working", &texts.working}, {"using", &texts.usingText}, {"stop", &texts.stop}};
+  for (const auto& [key, text] : fields) {
+    if (auto given = str(member(overlay, key))) *text = std::move(*given);
+  }
+  if (const rapidjson::Value* cursor = member(overlay, "cursor")) {
+    if (cursor->IsFalse() || (cursor->IsNumber() && cursor->GetDouble() == 0)) texts.cursor = false;
   }
   return texts;
+}
+
+HoldArgs readHoldArgs(const rapidjson::Value& args) {
+  HoldArgs hold;
+  if (const rapidjson::Value* overlay = member(args, "overlay"); overlay && overlay->IsObject()) {
+    hold.overlay = readOverlayTexts(*overlay);
+  }
+  const rapidjson::Value* app = member(args, "app");
+  hold.appGiven = app != nullptr;
+  hold.app = str(app);
+  return hold;
 }
 
 std::string withAppName(const std::string& text, const std::string& name) {

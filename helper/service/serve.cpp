@@ -14,6 +14,7 @@
 #include "job/end_process.h"
 #include "job/job.h"
 #include "job/lines.h"
+#include "job/request_args.h"
 #include "observe/look_command.h"
 #include "observe/peek_command.h"
 #include "observe/screen_command.h"
@@ -99,8 +100,7 @@ void readLoop(SerialQueue& work, const HandlerTable& table) {
     if (!request) continue;
     const rj::Value& args = request->args;
     if (request->cmd == "cancel") {
-      auto target = args.FindMember("target");
-      if (target != args.MemberEnd() && target->value.IsNumber()) cancelJob(target->value.GetDouble());
+      if (auto target = numberMember(args, "target")) cancelJob(*target);
       writeEmptySuccess(request->id);
     } else if (request->cmd == "hold") {
       overlayHold(args);

@@ -3,6 +3,7 @@
 
 #include "ax/walk.h"
 #include "ax/walk_scene.h"
+#include "platform/fnv1a.h"
 
 namespace orvel::test {
 namespace {
@@ -45,11 +46,9 @@ TEST(WalkHash, ChangesWithTitleValueAndPositionButNotWithDescription) {
 
 TEST(WalkHash, DependsOnTheProcessTheWindowAndTheDepth) {
   useScene("{}");
-  rapidjson::Document args;
-  args.Parse("{}");
   auto seed = [&](pid_t pid, std::uint32_t window) {
     NodeWalk walk;
-    newNodeWalk(walk, args, pid, window, 1, Rect{});
+    newNodeWalk(walk, WalkLimits{}, pid, window, 1, Rect{});
     return walk.walkHash;
   };
   // FNV-1a of "10/7": the offset basis folded with each byte.

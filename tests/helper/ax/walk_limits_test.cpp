@@ -71,31 +71,6 @@ TEST(WalkLimits, AnElementReachableTwiceIsReadOnce) {
   EXPECT_EQ(calls, 2u + 1u + 3u * 2u);
 }
 
-TEST(WalkLimits, RequestLimitsAreWholePositiveNumbersOrTheDefaults) {
-  struct Case {
-    const char* args;
-    std::int32_t maxElements, maxNodes;
-  };
-  const Case cases[] = {
-      {"{}", 600, 20000},
-      {R"({"maxElements": 0, "maxNodes": -5})", 600, 20000},
-      {R"({"maxElements": "5", "maxNodes": null})", 600, 20000},
-      {R"({"maxElements": 5, "maxNodes": 7.9})", 5, 7},
-      {R"({"maxElements": 0.5, "maxNodes": 1e300})", 600, 2147483647},
-      {R"({"maxElements": 99999999999, "maxNodes": 18446744073709551615})", 2147483647, 2147483647},
-  };
-  useScene("{}");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    rapidjson::Document args;
-    args.Parse(c.args);
-    NodeWalk walk;
-    newNodeWalk(walk, args, 1, 2, 1, Rect{});
-    EXPECT_EQ(walk.maxElements, c.maxElements);
-    EXPECT_EQ(walk.maxNodes, c.maxNodes);
-  }
-}
-
 std::string buttons(int count) {
   std::string out;
   for (int i = 1; i <= count; ++i) {
@@ -106,7 +81,7 @@ std::string buttons(int count) {
 
 TEST(WalkLimits, ALimitStopsTheWalkAtTheNextElementAndKeepsWhatItRead) {
   struct Case {
-    const char* args;
+    WalkLimits limits;
     std::string children;
     const char* cut;
     std::size_t records;
@@ -117,15 +92,15 @@ TEST(WalkLimits, ALimitStopsTheWalkAtTheNextElementAndKeepsWhatItRead) {
   longTitles += R"({"role": "AXButton"})";
   const Case cases[] = {
       // The fifth numbered element stays; the sixth button is never read.
-      {R"({"maxElements": 5})", buttons(9), "elements", 6},
-      {R"({"maxNodes": 3})", buttons(9), "nodes", 3},
-      {R"({"maxElements": 9})", buttons(9), nullptr, 10},
-      {R"({"maxElements": 1000})", longTitles, "chars", 101},
+      {{.maxElements = 5}, buttons(9), "elements", 6},
+      {{.maxNodes = 3}, buttons(9), "nodes", 3},
+      {{.maxElements = 9}, buttons(9), nullptr, 10},
+      {{.maxElements = 1000}, longTitles, "chars", 101},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+    SCOPED_TRACE(testing::Message() << c.limits.maxElements << " elements, " << c.limits.maxNodes << " nodes");
     auto& sim = useScene(windowScene(c.children));
-    NodeWalk walk = walkWindow(sim, 10, "w", {.args = c.args});
+    NodeWalk walk = walkWindow(sim, 10, "w", {.limits = c.limits});
     EXPECT_EQ(walk.cut ? *walk.cut : "none", c.cut ? c.cut : "none");
     EXPECT_EQ(walk.nodes.size(), c.records);
     EXPECT_FALSE(walk.interrupted);
@@ -136,7 +111,7 @@ TEST(WalkLimits, SlowElementsRunIntoTheSecondsLimit) {
   // 40 elements of 50 ms each need two seconds; the walk may take one.
   auto& sim = useScene(windowScene(R"({"id": "t", "role": "AXTable", "frame": [0, 0, 400, 300],
                                        "generate": {"rows": 40, "delay": 0.05}})"));
-  NodeWalk walk = walkWindow(sim, 10, "w", {.args = R"({"maxSeconds": 1})"});
+  NodeWalk walk = walkWindow(sim, 10, "w", {.limits = {.maxSeconds = 1}});
   EXPECT_EQ(walk.cut, "seconds");
   EXPECT_GT(walk.nodes.size(), 2u);
   EXPECT_LT(walk.nodes.size(), 42u);
@@ -146,12 +121,10 @@ TEST(WalkLimits, ACancelledJobReadsNoFurtherElement) {
   auto& sim = useScene(windowScene(buttons(3)));
   ElementRef window = sceneElement(sim, 10, "w");
   NodeWalk walk;
-  rapidjson::Document args;
-  args.Parse("{}");
   std::uint64_t callsBefore = sim.withDesktop([](sim::Desktop& d) { return d.app(10)->axCalls; });
   cancelJob(902);
   underJob([&] {
-    newNodeWalk(walk, args, 10, 0, 1, Rect{0, 0, 400, 300});
+    newNodeWalk(walk, WalkLimits{}, 10, 0, 1, Rect{0, 0, 400, 300});
     walkNodes(window, 0, walk);
     walkMenus(accessibility().axCreateApplication(10), walk);
   }, 902);
@@ -165,10 +138,8 @@ TEST(WalkLimits, AJobPastItsDeadlineStopsTheWalkWithTimeout) {
   auto& sim = useScene(windowScene(buttons(3)));
   ElementRef window = sceneElement(sim, 10, "w");
   NodeWalk walk;
-  rapidjson::Document args;
-  args.Parse("{}");
   beginJob(903, -1);
-  newNodeWalk(walk, args, 10, 0, 1, Rect{0, 0, 400, 300});
+  newNodeWalk(walk, WalkLimits{}, 10, 0, 1, Rect{0, 0, 400, 300});
   walkNodes(window, 0, walk);
   endJob(903);
   EXPECT_EQ(walk.interrupted, "timeout");

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include <rapidjson/document.h>
-
 #include "ax/readers.h"
 #include "ax/scene_elements.h"
 #include "ax/walk.h"
@@ -24,21 +22,19 @@ void underJob(Body&& body, double id = 901) {
 }
 
 struct WalkOptions {
-  std::string args = "{}";  // the look request's arguments
+  WalkLimits limits = {};
   double scale = 1;
   bool menus = false;  // walk the application's menus after the window
 };
 
 // Walks the window with scene id `window` of process `pid` from depth 0.
 inline NodeWalk walkWindow(sim::SimPlatform& sim, pid_t pid, const std::string& window, const WalkOptions& o = {}) {
-  rapidjson::Document args;
-  args.Parse(o.args.c_str());
   ElementRef element = sceneElement(sim, pid, window);
   Rect frame;
   axFrame(element, frame);
   NodeWalk walk;
   underJob([&] {
-    newNodeWalk(walk, args, pid, 0, o.scale, frame);
+    newNodeWalk(walk, o.limits, pid, 0, o.scale, frame);
     walkNodes(element, 0, walk);
     if (o.menus && !walk.cut && !walk.interrupted) walkMenus(accessibility().axCreateApplication(pid), walk);
   });

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "input/key_combo.h"
 #include "job/exit_hold.h"
+#include "platform/clocks.h"
 #include "platform/pasteboard.h"
 #include "input/running_job.h"
 #include "service/job_control.h"
@@ -54,19 +58,50 @@ TEST(PasteText, PostsCommandVAndPutsBackEveryItemAndType) {
   }
 }
 
-TEST(PasteText, AnotherApplicationsWriteMeanwhileStays) {
-  useScene("{}");
+// An editor whose Edit ▸ Paste (cmd+V) puts the pasteboard's text into its focused field when the
+// paste key arrives, as an application does, and then runs the step `later`.
+std::string editorScene(const std::string& later) {
+  return R"({"apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+      {"role": "AXMenuBar", "children": [{"role": "AXMenuBarItem", "children": [{"role": "AXMenu", "children": [
+        {"role": "AXMenuItem", "enabled": true, "actions": ["AXPress"],
+         "attrs": {"AXMenuItemCmdChar": "V", "AXMenuItemCmdModifiers": 0},
+         "on": {"press": [{"cmd": "paste"}, )" +
+         later + R"(]}}]}]}]},
+      {"role": "AXWindow", "children": [{"id": "field", "role": "AXTextField", "value": "", "focused": true}]}]}}]})";
+}
+
+std::string fieldValue(sim::SimPlatform& sim) {
+  return sim.withDesktop([](sim::Desktop& d) {
+    const sim::SimElement& field = d.app(10)->elements.at(d.app(10)->ids.at("field"));
+    auto value = field.attrs.find("AXValue");
+    return value != field.attrs.end() && value->second.asString() ? *value->second.asString() : std::string("(none)");
+  });
+}
+
+TEST(PasteText, TheKeyFindsTheTextWhichStaysForTheWholeWait) {
+  // The editor pastes when the key arrives and once more 150 ms later.
+  auto& sim = useScene(editorScene(R"({"cmd": "paste", "delayMs": 150})"));
   pasteboard().pasteboardClear();
   pasteboard().pasteboardWriteItems(kUsersItems);
   RunningJob job(1);
-  std::thread otherApp([] {
-    // As soon as the helper's text is there, another application takes the pasteboard.
-    while (!holdsText("typed")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    pasteboard().pasteboardClear();
-    pasteboard().pasteboardWriteString("theirs");
-  });
+  EXPECT_EQ(pasteText({10, false}, "typed", false), kMenuNotPressed);
+  double returned = clocks().mediaTime();
+  auto posted = sim.postedEvents();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(fieldValue(sim), "typedtyped") << "what the pasteboard held when the key came and 150 ms later";
+  EXPECT_GE(returned - posted[0].time, 0.3) << "the user's clipboard is put back 300 ms after the key";
+  EXPECT_TRUE(sameItems(pasteboard().pasteboardItems(), kUsersItems));
+}
+
+TEST(PasteText, AnotherApplicationsWriteMeanwhileStays) {
+  // Another application takes the pasteboard 100 ms after the paste key, within the wait.
+  auto& sim = useScene(
+      editorScene(R"({"cmd": "pasteboard", "write": [{"public.utf8-plain-text": "theirs"}], "delayMs": 100})"));
+  pasteboard().pasteboardClear();
+  pasteboard().pasteboardWriteItems(kUsersItems);
+  RunningJob job(1);
   pasteText({10, false}, "typed", false);
-  otherApp.join();
+  EXPECT_EQ(fieldValue(sim), "typed") << "the key came while the helper's text was there";
   EXPECT_TRUE(holdsText("theirs"));
 }
 
@@ -94,7 +129,11 @@ TEST(PasteTextDeathTest, AnExitWaitsUntilTheClipboardIsBack) {
         pasteboard().pasteboardWriteItems(kUsersItems);
         beginJob(1, 60);
         std::thread paste([] { pasteText({10, false}, "typed", false); });
-        while (!holdsText("typed")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!holdsText("typed")) {
+          if (std::chrono::steady_clock::now() > until) std::_Exit(2);  // the text never came
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         waitForExitHolds(std::chrono::seconds(5));
         bool back = sameItems(pasteboard().pasteboardItems(), kUsersItems);
         paste.join();

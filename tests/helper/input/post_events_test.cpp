@@ -1,6 +1,7 @@
 // Synthetic keys, text, clicks, scrolls and drags as the simulated window server receives them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 #include <string>
@@ -222,13 +223,41 @@ TEST(PostScroll, AGlobalScrollMovesThePointerThereFirst) {
   EXPECT_EQ(posted[0].event.location, (Point{40, 50}));
 }
 
-TEST(PostEvents, HugeClickCountsAndScrollAmountsStopAtAnInterrupt) {
-  // Cancelled before the call: the first unit goes out, nothing after it.
+TEST(PostClick, ACancelBeforeTheFirstPressSendsNothing) {
+  for (InputTarget target : {kToApp, kGlobal}) {
+    auto& sim = useScene("{}");
+    RunningJob job(7);
+    cancelJob(7);
+    postClick(target, 0, 0, 2, {300, 200});
+    EXPECT_TRUE(sim.postedEvents().empty()) << (target.global ? "global" : "to the app")
+                                            << ": not even the pointer's move";
+  }
+}
+
+TEST(PostClick, ACancelBetweenThePressesStillSendsTheWholeDoubleClick) {
+  const auto ld = EventType::LeftMouseDown, lu = EventType::LeftMouseUp;
+  auto& sim = useScene("{}");
+  RunningJob job(8);
+  std::thread clicker([] { postClick(kToApp, 0, 0, 2, {300, 200}); });
+  // Cancelled as soon as the first press is out, 90 ms before the second one is due.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (sim.postedEvents().empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  cancelJob(8);
+  clicker.join();
+  auto posted = sim.postedEvents();
+  ASSERT_EQ(typesOf(posted), (std::vector<EventType>{ld, lu, ld, lu}));
+  for (std::size_t i = 0; i < posted.size(); ++i) {
+    EXPECT_EQ(field(posted[i].event, kEventFieldClickState), static_cast<std::int64_t>(i / 2 + 1));
+  }
+}
+
+TEST(PostScroll, HugeAmountsStopAtAnInterrupt) {
+  // Cancelled before the call: the first line goes out, nothing after it.
   auto& sim = useScene("{}");
   RunningJob job(7);
   cancelJob(7);
-  postClick(kToApp, 0, 0, 1000000, {1, 1});
-  EXPECT_EQ(sim.takePostedEvents().size(), 2u);
   postScroll(kToApp, 0, "down", 1000000, {1, 1});
   EXPECT_EQ(sim.takePostedEvents().size(), 1u);
 }

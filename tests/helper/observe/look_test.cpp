@@ -1,7 +1,6 @@
 // The look command in-process, where the snapshot store and the desktop can be read directly.
 #include <gtest/gtest.h>
 
-#include "observe/look_args.h"
 #include "observe/look_command.h"
 #include "observe/snapshot_element.h"
 #include "observe/snapshot_store.h"
@@ -43,54 +42,6 @@ TEST(Look, TheSameWindowTwiceLeavesOneStoreEntry) {
   EXPECT_FALSE(snapshotElement(s, 2));
   EXPECT_FALSE(snapshotElement(s, (std::int64_t{1} << 32) + 1));  // would wrap onto element 1 in 32 bits
   endJob(1);
-}
-
-TEST(LookArgs, WindowNumbersBeyondTheirRangeNameNothing) {
-  struct Case {
-    const char* args;
-    bool given;
-    bool inRange;
-    std::uint32_t number;
-  } cases[] = {
-      {R"({})", false, true, 0},
-      {R"({"window": "7"})", false, true, 0},
-      {R"({"window": 0})", false, true, 0},
-      {R"({"window": 0.9})", false, true, 0},
-      {R"({"window": -3})", false, true, 0},
-      {R"({"window": 7.8})", true, true, 7},
-      {R"({"window": 4294967295})", true, true, 4294967295u},
-      {R"({"window": 4294967296})", true, false, 0},
-      {R"({"window": 4294976397})", true, false, 0},  // 2^32 + 9101
-      {R"({"window": 18446744073709551615})", true, false, 0},
-      {R"({"window": 1e300})", true, false, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    auto args = parseJson(c.args);
-    RequestedWindow w = requestedWindow(args, "window");
-    EXPECT_EQ(w.given, c.given);
-    EXPECT_EQ(w.inRange, c.inRange);
-    EXPECT_EQ(w.number, c.number);
-  }
-}
-
-TEST(LookArgs, ReadersTreatTheWrongTypeAsAbsent) {
-  auto args = parseJson(R"({"s": "x", "n": 3, "t": true, "z": 0, "big": 1e12, "neg": -1})");
-  EXPECT_EQ(str(member(args, "s")), "x");
-  EXPECT_FALSE(str(member(args, "n")));
-  EXPECT_FALSE(str(member(args, "none")));
-  EXPECT_TRUE(has(args, "n"));
-  EXPECT_FALSE(has(args, "s"));
-  EXPECT_FALSE(has(args, "t"));
-  EXPECT_TRUE(truthy(args, "t"));
-  EXPECT_TRUE(truthy(args, "n"));
-  EXPECT_FALSE(truthy(args, "z"));
-  EXPECT_FALSE(truthy(args, "s"));
-  EXPECT_EQ(positiveLimit(args, "n", 9), 3);
-  EXPECT_EQ(positiveLimit(args, "neg", 9), 9);
-  EXPECT_EQ(positiveLimit(args, "big", 9), 2147483647);
-  auto notObject = parseJson("[1]");
-  EXPECT_FALSE(member(notObject, "n"));
 }
 
 }  // namespace

@@ -55,13 +55,6 @@ TEST(SnapshotStore, IdsAreEightBase36DigitsOfTheHash) {
   for (const auto& c : cases) EXPECT_EQ(snapshotId(c.hash), c.id) << c.hash;
 }
 
-TEST(SnapshotStore, TheHashIs64BitFnv1a) {
-  EXPECT_EQ(fnv1aAdd(kFnvOffsetBasis, ""), kFnvOffsetBasis);
-  EXPECT_EQ(fnv1aAdd(kFnvOffsetBasis, "hello"), 0xa430d84680aabd0bull);
-  // Feeding in pieces is the same as feeding the whole.
-  EXPECT_EQ(fnv1aAdd(fnv1aAdd(kFnvOffsetBasis, "hel"), "lo"), 0xa430d84680aabd0bull);
-}
-
 TEST(SnapshotStore, ASnapshotLivesUnder600SecondsEvenWhenLookedUp) {
   auto& sim = useScene(kScene);
   snapshotPut(made("aaaaaaaa"));

@@ -60,6 +60,53 @@ TEST(OverlayArithmetic, ARealTextWiderThan420PointsIsCutThere) {
   EXPECT_GT(shortOne.label.width, 0);
 }
 
+TEST(OverlayArithmetic, OnlyTheFirstCharactersOfALongTextAreKeptAndAnEllipsisSaysThereIsMore) {
+  const std::string ellipsis = "\u2026";
+  const std::string limit(kShownCharacters, 'a');
+  const std::string accents = [] {
+    std::string s;
+    for (std::size_t i = 0; i < kShownCharacters; ++i) s += "\u00e9";  // two bytes each
+    return s;
+  }();
+  struct Case {
+    const char* name;
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"a line", "Orvel is using Notes", "Orvel is using Notes"},
+      {"exactly the limit", limit, limit},
+      {"one more", limit + "b", limit + ellipsis},
+      {"two megabytes", limit + std::string(2u << 20, 'b'), limit + ellipsis},
+      {"characters of two bytes are never split", accents + "\u00e9", accents + ellipsis},
+      // Not UTF-8: a run of continuation bytes counts four bytes to a character, so the cut is near.
+      {"stray continuation bytes", std::string(8 * kShownCharacters, '\x80'),
+       std::string(4 * kShownCharacters, '\x80') + ellipsis},
+  };
+  for (const Case& c : cases) {
+    std::string shown = shownText(c.text);
+    EXPECT_EQ(shown, c.shown) << c.name << ": " << shown.size() << " bytes";
+    EXPECT_EQ(shownText(shown), shown) << c.name << ": cutting again changes nothing";
+  }
+}
+
+TEST(OverlayArithmetic, HugeTextsAndStopLabelsGiveABarOfBoundedWidth) {
+  std::string huge;
+  while (huge.size() < (2u << 20)) huge += "Orvel is using Notes to tidy up a very long document. ";
+  const std::string words = "Orvel is using Notes to tidy up a very long document. Orvel is using Notes to tidy up.";
+  // A label of at most 420 points, cut like the bar's: the button is then at most 450 wide.
+  double stopWidth = stopButtonWidth(huge);
+  EXPECT_EQ(stopWidth, 420 + 30);
+  EXPECT_EQ(stopButtonWidth(std::string(20000, 'S')), 420 + 30);
+  EXPECT_EQ(stopButtonWidth(words), 420 + 30) << "a real label wider than 420 points is cut there";
+  BarLayout layout = layoutBar(huge, huge);
+  EXPECT_EQ(layout.label.width, 420);
+  EXPECT_EQ(layout.button, (Rect{442, 1, 450, 24}));
+  EXPECT_EQ(layout.width, 12 + 420 + 10 + 450 + 3);
+  // The short text keeps its own width.
+  EXPECT_LT(stopButtonWidth("Stop everything"), 420);
+}
+
 TEST(OverlayArithmetic, BarIsCentredTenPointsBelowTheTopOfTheVisibleArea) {
   struct Case {
     const char* name;

@@ -71,8 +71,15 @@ class OverlayControllerTest : public ::testing::Test {
       jobMove(window, x, y);
       done = true;
     });
-    pumpUntil([&] { return done.load(); }, 5);
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 5)) << "the move to " << x << "," << y << " never returned";
     mover.join();
+  }
+  // Seconds a move takes with nobody running the main loop: a move that needs no cursor must not
+  // wait for the main thread at all (a wait would last the whole 0.45 s).
+  double unservedMoveSeconds(std::uint32_t window, double x, double y) {
+    auto start = std::chrono::steady_clock::now();
+    jobMove(window, x, y);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   // The work queue's side of a move, inside a running command (a move ends when its job is over).
@@ -109,7 +116,7 @@ class OverlayControllerTest : public ::testing::Test {
     overlay_->begin(parseJson(overlay), workspace().runningApplication(pid), window);
     ASSERT_TRUE(pumpUntil([&] { return shown(overlay_->panels().bar); })) << "no bar for " << overlay;
   }
-  void hold(const char* args) { overlay_->hold(parseJson(args)); }
+  void hold(const char* args) { overlay_->hold(readHoldArgs(parseJson(args))); }
 
   sim::SimPlatform* sim_ = nullptr;
   std::shared_ptr<RunLoop> loop_;
@@ -254,6 +261,31 @@ TEST_F(OverlayControllerTest, TheUsersClickOnStopStopsAndOtherClicksDoNot) {
   }
 }
 
+TEST_F(OverlayControllerTest, AStopLabelOfTwentyThousandCharactersGivesADrawnBarThatTakesOnlyItsOwnClicks) {
+  hold((R"({"overlay": {"stop": ")" + std::string(20000, 'S') + R"("}})").c_str());
+  ASSERT_TRUE(pumpUntil([&] { return shown(overlay_->panels().bar); }));
+  auto bar = panelWindow(overlay_->panels().bar);
+  ASSERT_TRUE(bar && bar->bounds);
+  Rect b = *bar->bounds;
+  EXPECT_LE(b.width, 12 + 420 + 10 + 450 + 3) << "the label is cut at 420 points";
+  // The panel shows an image of its whole frame, so what takes clicks is what the user sees.
+  bool drawnWhole = sim_->withDesktop([&](sim::Desktop& d) {
+    const sim::SimWindow* w = d.window(*bar->number);
+    return w->image && w->image->width == static_cast<std::size_t>(b.width * OverlayController::kPanelScale) &&
+           w->image->height == static_cast<std::size_t>(b.height * OverlayController::kPanelScale);
+  });
+  EXPECT_TRUE(drawnWhole) << "a bar " << b.width << " points wide";
+  // Just past its right end the click reaches what lies below; on the button it stops.
+  Point past{b.x + b.width + 2, b.y + 13};
+  EXPECT_NE(sim_->userMouse(past, sim::SimPlatform::UserMouse::Press), *bar->number);
+  sim_->userMouse(past, sim::SimPlatform::UserMouse::Release);
+  Point onButton{b.x + b.width - 3 - 5, b.y + 13};
+  EXPECT_EQ(sim_->userMouse(onButton, sim::SimPlatform::UserMouse::Press), *bar->number);
+  pump(0.05);
+  sim_->userMouse(onButton, sim::SimPlatform::UserMouse::Release);
+  EXPECT_TRUE(pumpUntil([&] { return stops_ == 1; }, 1)) << "the Stop button did not stop";
+}
+
 TEST_F(OverlayControllerTest, PressingStopBrightensItsPillUntilTheRelease) {
   hold(R"({"overlay": {}})");
   ASSERT_TRUE(pumpUntil([&] { return shown(overlay_->panels().bar); }));
@@ -293,7 +325,7 @@ TEST_F(OverlayControllerTest, MoveWaitsForItsOwnArrivalNotTheLastOnes) {
     done = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the next tick falls due meanwhile
-  pumpUntil([&] { return done.load(); }, 5);
+  EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 5));
   mover.join();
   EXPECT_EQ(overlay_->motion().pos, (Point{502, 400})) << "the wait ended before the cursor got there";
 }
@@ -408,7 +440,8 @@ TEST_F(OverlayControllerTest, ASecondActWithinTheLingerContinuesFromWhereTheCurs
 
 TEST_F(OverlayControllerTest, ActWithoutAnOverlayObjectShowsNothingAndMovesReturnAtOnce) {
   overlay_->begin(parseJson("null"), workspace().runningApplication(410), 2001);
-  moveTo(2001, 400, 300);
+  double seconds = unservedMoveSeconds(2001, 400, 300);
+  EXPECT_LT(seconds, OverlayController::kMoveWait / 3) << "the move waited " << seconds << " s";
   overlay_->click();
   pump(0.1);
   EXPECT_EQ(overlay_->panels().bar, 0u);
@@ -417,7 +450,8 @@ TEST_F(OverlayControllerTest, ActWithoutAnOverlayObjectShowsNothingAndMovesRetur
 
 TEST_F(OverlayControllerTest, AMoveToTheOriginIsIgnored) {
   begin("{}");
-  moveTo(2001, 0, 0);
+  double seconds = unservedMoveSeconds(2001, 0, 0);
+  EXPECT_LT(seconds, OverlayController::kMoveWait / 3) << "the move waited " << seconds << " s";
   pump(0.05);
   EXPECT_FALSE(shown(overlay_->panels().cursor));
 }

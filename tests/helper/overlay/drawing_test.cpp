@@ -91,6 +91,32 @@ TEST(OverlayDrawing, BarLabelIsCutAtItsFrameAndTheButtonFollows) {
   EXPECT_EQ(at(b, static_cast<double>(b.width - 1), static_cast<double>(b.height - 1)).a, 0);
 }
 
+TEST(OverlayDrawing, AStopLabelOfTwentyThousandCharactersGivesABarThatIsDrawnWhole) {
+  BarLook look;
+  look.text = "Orvel is using Notes";
+  look.stopLabel = shownText(std::string(20000, 'S'));
+  look.layout = layoutBar(look.text, look.stopLabel);
+  Bitmap b = drawBar(look, kScale);
+  // An image of the bar's whole width, well within what cairo can make (32767 pixels a side).
+  ASSERT_EQ(b.width, static_cast<std::size_t>(look.layout.width * kScale));
+  ASSERT_EQ(b.height, static_cast<std::size_t>(26 * kScale));
+  EXPECT_LE(look.layout.width * kScale, 32767);
+  Rect button = barToImage(look.layout.button);
+  // The pill runs to the button's right end; its last 3 points (past the text) are the pill alone.
+  for (double x : {button.x + 3, button.x + button.width - 3}) {
+    Pixel p = at(b, x * kScale, 13 * kScale);
+    EXPECT_GT(p.a, 200) << x << " " << text(p);
+    EXPECT_GT(p.r, 50) << "the light pill over the dark capsule at " << x << " " << text(p);
+  }
+  // The label is cut in the pill: white letters reach close to its end, and none lie past it.
+  int lettersNearTheEnd = 0;
+  for (double x = button.x + button.width - 40; x < button.x + button.width - 14; x += 0.5) {
+    for (double y = 8; y < 18; y += 0.5) lettersNearTheEnd += at(b, x * kScale, y * kScale).r > 240 ? 1 : 0;
+  }
+  EXPECT_GT(lettersNearTheEnd, 0);
+  EXPECT_LT(at(b, (button.x + button.width + 1) * kScale, 13 * kScale).r, 60) << "the capsule after the button";
+}
+
 TEST(OverlayDrawing, CursorRingShowsOnlyWhileAPulseRuns) {
   // A point on the ring at pulse 0.5 (radius 12 left of the tip at 24, 24), where at rest only the
   // halo's faint edge lies.

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "support/child_process.h"
 #include "support/control_socket.h"
@@ -60,8 +62,9 @@ std::string text(Rgba p) {
 
 class OverlayServe {
  public:
-  OverlayServe()
-      : child_(HELPER_PATH, {"serve"},
+  // The program: the helper, or the test build with its extra commands.
+  explicit OverlayServe(const char* program = HELPER_PATH)
+      : child_(program, {"serve"},
                {"ORVEL_SIM_SCENE=" + dir_.write("scene.json", kScene), "ORVEL_SIM_CONTROL=" + socket()}) {
     EXPECT_TRUE(child_.readLine()) << "no ready event";
   }
@@ -121,12 +124,17 @@ TEST(OverlayWire, HoldShowsTheBarToTheUserButNotToCapturesAndReleaseHidesIt) {
   EXPECT_TRUE(same(serve.view("user-view").at(kEdgeX, kEdgeY), kDesktop));
 }
 
-// The bar's width along its middle line in what the user sees (0 when it is not there).
-int barWidth(const Picture& user) {
-  if (same(user.at(kBarX, 60), kDesktop)) return 0;
+// The bar's leftmost and rightmost pixel along its middle line in what the user sees ({0, -1}
+// when it is not there).
+std::pair<int, int> barSpan(const Picture& user) {
+  if (same(user.at(kBarX, 60), kDesktop)) return {0, -1};
   int left = kBarX, right = kBarX;
   while (left > 0 && !same(user.at(left - 1, 60), kDesktop)) --left;
   while (right + 1 < static_cast<int>(user.width) && !same(user.at(right + 1, 60), kDesktop)) ++right;
+  return {left, right};
+}
+int barWidth(const Picture& user) {
+  auto [left, right] = barSpan(user);
   return right - left + 1;
 }
 
@@ -161,14 +169,18 @@ TEST(OverlayWire, AScreenTakenWhileTheBarShowsDoesNotContainIt) {
   EXPECT_NE(moved["result"]["snapshot"], before["result"]["snapshot"]);
 }
 
-TEST(OverlayWire, ReleaseWithoutAHoldChangesNothing) {
-  OverlayServe serve;
+TEST(OverlayWire, ReleaseWithoutAHoldLeavesARunningActsBarAlone) {
+  OverlayServe serve(TEST_HELPER_PATH);
+  // A command that shows the overlay as an act does, and ends it as an interrupted act does.
+  serve.request(R"({"id":1,"cmd":"test-act-overlay","args":{"overlay":{},"app":410,"window":2001}})");
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false)) << "the act's bar never showed";
   auto reply = serve.request(R"({"id":3,"cmd":"release"})");
   EXPECT_EQ(toJson(reply), R"({"id":3,"ok":true,"result":{}})");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Picture user = serve.view("user-view");
-  EXPECT_TRUE(same(user.at(kBarX, kBarY), kDesktop));
-  EXPECT_TRUE(same(user.at(kEdgeX, kEdgeY), kDesktop));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a fade takes 0.18 s
+  EXPECT_FALSE(same(serve.view("user-view").at(kBarX, kBarY), kDesktop)) << "the release hid the act's bar";
+  // The act's own end still hides it: the comparison above can fail.
+  serve.request(R"({"id":4,"cmd":"cancel","args":{"target":1}})");
+  EXPECT_TRUE(serve.waitForUserView(kBarX, kBarY, true)) << "the cancelled act's bar stayed";
 }
 
 TEST(OverlayWire, TheUsersClickOnStopWritesTheUserStopEvent) {
@@ -187,6 +199,39 @@ TEST(OverlayWire, TheUsersClickOnStopWritesTheUserStopEvent) {
   auto event = serve.next(5);
   EXPECT_EQ(toJson(event), R"({"event":"user-stop","id":-1})");
   EXPECT_TRUE(serve.waitForUserView(kBarX, kBarY, true)) << "the Stop hides the bar";
+}
+
+TEST(OverlayWire, AHoldWithAHugeTextAnswersAndItsStopStopsAtOnce) {
+  OverlayServe serve;
+  auto hold = [&serve](int id, const std::string& working) {
+    return serve.request(R"({"id":)" + std::to_string(id) + R"(,"cmd":"hold","args":{"app":"TextEdit","overlay":{"working":")" +
+                         working + R"("}}})");
+  };
+  // A text too long for the bar but short to measure gives the bar's size for every longer one:
+  // where its Stop button lies. (The fonts load here, too.)
+  hold(1, std::string(300, 'M'));
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, false)) << "the bar never showed";
+  int right = barSpan(serve.view("user-view")).second;
+  ASSERT_GT(right, kBarX);
+  serve.request(R"({"id":2,"cmd":"release"})");
+  ASSERT_TRUE(serve.waitForUserView(kBarX, kBarY, true));
+
+  std::string huge;
+  while (huge.size() < (2u << 20)) huge += "Orvel is using {app} to tidy up a very long document. ";
+  auto reply = hold(3, huge);
+  auto answered = std::chrono::steady_clock::now();
+  EXPECT_EQ(toJson(reply), R"({"id":3,"ok":true,"result":{}})");
+  auto since = [&answered] { return std::chrono::steady_clock::now() - answered; };
+  // The user clicks Stop as soon as it is there (until then the click meets the desktop).
+  std::string click = R"({"cmd":"user-click","x":)" + std::to_string(right - 8) + R"(,"y":60})";
+  std::string clicked;
+  do {
+    clicked = control(serve.socket(), click);
+  } while (clicked == R"({"ok":true,"window":0})" && since() < std::chrono::milliseconds(200));
+  auto event = serve.next(2);
+  double ms = std::chrono::duration<double, std::milli>(since()).count();
+  EXPECT_EQ(toJson(event), R"({"event":"user-stop","id":-1})") << "last click: " << clicked;
+  EXPECT_LT(ms, 200) << "the user-stop event came " << ms << " ms after the hold's answer";
 }
 
 TEST(OverlayWire, UserClicksElsewhereWriteNothing) {

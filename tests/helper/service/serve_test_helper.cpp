@@ -1,7 +1,7 @@
 // The helper program with a few extra commands that only tests need: a command that runs until it
 // is stopped, one that reports its time budget, handlers that misbehave (fail oddly, throw, or
-// return results that cannot be written), and one that keeps a window drawn, so that a test can see
-// the settings put back when the process ends.
+// return results that cannot be written), one that keeps a window drawn, so that a test can see
+// the settings put back when the process ends, and one that shows the overlay as an act does.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +18,8 @@
 #include "service/cli.h"
 #include "job/job.h"
 #include "job/lines.h"
+#include "overlay/overlay.h"
+#include "platform/workspace.h"
 #include "service/serve.h"
 #include "service/std_descriptors.h"
 
@@ -36,6 +38,22 @@ Result untilStopped(const rj::Value&, ErrorValue& err) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// Shows the overlay as an act does (args: overlay, app as a pid, window), announces with a step
+// event that it runs, and once it is stopped ends the overlay as an interrupted act does.
+Result actOverlay(const rj::Value& args, ErrorValue& err) {
+  static const rj::Value kNone;
+  auto overlay = args.FindMember("overlay");
+  auto pid = args.FindMember("app");
+  auto window = args.FindMember("window");
+  std::optional<orvel::RunningApp> app;
+  if (pid != args.MemberEnd() && pid->value.IsInt()) app = orvel::workspace().runningApplication(pid->value.GetInt());
+  orvel::overlayBegin(overlay != args.MemberEnd() ? overlay->value : kNone, app,
+                      window != args.MemberEnd() && window->value.IsUint() ? window->value.GetUint() : 0);
+  Result result = untilStopped(args, err);
+  orvel::overlayEnd(true);
+  return result;
 }
 
 Result secondsLeft(const rj::Value&, ErrorValue&) {
@@ -140,6 +158,7 @@ int main(int argc, char** argv) {
         {"test-step-error", stepError},       {"test-throw", throwsError},        {"test-bad-alloc", throwsBadAlloc},
         {"test-int-unchecked", readsIntUnchecked}, {"test-nan", nanResult},     {"test-bad-text", badTextResult},
         {"test-nan-event", nanEvent},     {"test-keep-visible", keepVisible},
+        {"test-act-overlay", actOverlay},
     };
     orvel::serveCommand(&extra);
   }

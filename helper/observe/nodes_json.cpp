@@ -1,12 +1,8 @@
-// Element records as JSON objects of a reply.
-//
 // The records are handed to a document as parse events rather than added member by member: the
 // document then makes every object exactly as large as its members, where adding members one by
 // one gives each object room for 16 (a look of 20000 elements would carry about 7 MB of unused
 // room), and nothing is moved as objects grow.
-#include <rapidjson/document.h>
-
-#include "ax/walk.h"
+#include "observe/nodes_json.h"
 
 namespace orvel {
 namespace rj = rapidjson;
