@@ -68,10 +68,11 @@ std::unique_ptr<Canvas> newCanvas(std::size_t width, std::size_t height) {
 }
 
 std::unique_ptr<Canvas> newCanvas(Size size, double scale) {
-  auto pixels = [scale](double points) {
+  // A side too large for any canvas stays too large, so that none is made.
+  auto pixels = [scale](double points) -> std::size_t {
     double px = std::round(points * scale);
-    return px >= 1 ? (px < static_cast<double>(kMaxCanvasSide + 1) ? static_cast<std::size_t>(px) : kMaxCanvasSide + 1)
-                   : std::size_t{1};
+    if (!(px >= 1)) return 1;
+    return px > static_cast<double>(kMaxCanvasSide) ? kMaxCanvasSide + 1 : static_cast<std::size_t>(px);
   };
   auto canvas = newCanvas(pixels(size.width), pixels(size.height));
   if (canvas) canvas->scale(scale, scale);

@@ -11,7 +11,8 @@
 //   search path. When it cannot be loaded (missing, unreadable, built for another interface),
 //   drawing() answers nullptr on every call after writing one line to standard error, and what
 //   needs pictures fails the way a failed drawing or encoding fails: the free functions below
-//   answer nullptr or an empty size, the observe encoders and scaler nullopt, never a crash.
+//   answer nullptr or an empty size, the encoders and scalers built on drawing() nullopt, never a
+//   crash.
 // - Threads: Drawing's functions may be called from any thread at once. A Canvas or a
 //   JpegCompressor is used by one thread at a time; separate ones share nothing.
 // - Blocking: nothing waits; the first text reads the fonts; large canvases take a while to draw.

@@ -1,4 +1,6 @@
 // The drawing module's entry: the one symbol the program looks up (platform/drawing.h).
+#include <type_traits>
+
 #include "platform/drawing.h"
 #include "platform/drawing/bilinear_scale.h"
 #include "platform/drawing/cairo_canvas.h"
@@ -30,3 +32,4 @@ extern "C" __attribute__((visibility("default"))) const orvel::Drawing* orvelDra
   static const orvel::pictures::LibraryDrawing module{};
   return interface == orvel::kDrawingInterface ? &module : nullptr;
 }
+static_assert(std::is_same_v<decltype(&orvelDrawingModule), orvel::DrawingEntry>, "the entry the program looks up");
