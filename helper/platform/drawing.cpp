@@ -31,9 +31,11 @@ const Drawing* loadModule(std::string& error) {
     error = "the program's folder cannot be read";
     return nullptr;
   }
-  // An absolute path: dlopen searches nothing and never looks in the current folder.
+  // An absolute path: dlopen searches nothing and never looks in the current folder. Functions
+  // are bound on first call, as for libraries loaded at start: binding all of them at once would
+  // cost more than most commands use.
   std::string path = folder + kDrawingModuleFile;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!module) {
     const char* why = dlerror();
     error = why ? why : path + ": cannot be loaded";
