@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "apps/apps_command.h"
+#include "platform/process_state.h"
 #include "platform/sim/backend.h"
 #include "service/status.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 void useDemoDesktop() {
   std::string error;
+  orvel::installProcessState(std::make_unique<orvel::ProcessState>());
   orvel::installPlatform(orvel::sim::simPlatformFromScene(orvel::sim::kDemoScene, error));
 }
 

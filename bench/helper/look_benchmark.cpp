@@ -14,6 +14,7 @@
 #include "observe/nodes_json.h"
 #include "observe/warm_up.h"
 #include "platform/accessibility.h"
+#include "platform/process_state.h"
 #include "platform/sim/backend.h"
 #include "platform/workspace.h"
 #include "service/job_control.h"
@@ -34,6 +35,7 @@ constexpr const char* kBigArgs = R"({"app": "Sheet", "maxNodes": 20000, "maxElem
 
 void install(const char* scene) {
   std::string error;
+  orvel::installProcessState(std::make_unique<orvel::ProcessState>());
   orvel::installPlatform(orvel::sim::simPlatformFromScene(scene, error));
   // Walks stop once the running command's deadline has passed: run as one long command.
   orvel::beginJob(1, 1e6);

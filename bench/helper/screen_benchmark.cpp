@@ -22,6 +22,7 @@
 #include "observe/scale_bitmap.h"
 #include "observe/screen_command.h"
 #include "observe/shrink.h"
+#include "platform/process_state.h"
 #include "platform/sim/backend.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_render.h"
@@ -53,6 +54,7 @@ orvel::sim::SimPlatform& useScreenDesktop() {
   std::string error;
   auto platform = orvel::sim::simPlatformFromScene(sceneText(), error);
   orvel::sim::SimPlatform& desktop = *platform;
+  orvel::installProcessState(std::make_unique<orvel::ProcessState>());
   orvel::installPlatform(std::move(platform));
   return desktop;
 }

@@ -15,6 +15,7 @@
 #include "ax/readers.h"
 #include "ax/walk.h"
 #include "observe/nodes_json.h"
+#include "platform/process_state.h"
 #include "platform/sim/backend.h"
 #include "service/job_control.h"
 
@@ -36,6 +37,7 @@ long afterSceneKilobytes = 0;
 orvel::ElementRef bigWindow() {
   static orvel::ElementRef window = [] {
     std::string error;
+    orvel::installProcessState(std::make_unique<orvel::ProcessState>());
     orvel::installPlatform(orvel::sim::simPlatformFromScene(kScene, error));
     if (!error.empty()) std::fprintf(stderr, "scene: %s\n", error.c_str());
     orvel::beginJob(1, 1e9);  // a job that never ends, so that jobInterrupt lets the walks run

@@ -161,33 +161,59 @@ std::optional<RunningApp> ownerOfWindow(std::uint32_t windowNumber) {
   return runningAppForPid(record ? record->ownerPid.value_or(0) : 0);
 }
 
-pid_t pidAtPoint(Point point, pid_t* elementPid) {
+namespace {
+
+// The owner of the topmost on-screen window that holds the point, leaving out see-through windows,
+// the window server's own and this process's (0 when the record names no owner); nullopt when no
+// such window holds the point.
+std::optional<pid_t> windowOwnerAt(Point point, pid_t self) {
+  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
+  if (!list) return std::nullopt;
+  for (const auto& record : *list) {
+    if (!(record.alpha.value_or(0) > 0.01)) continue;
+    if (record.ownerName == "Window Server") continue;
+    if (record.ownerPid == self) continue;
+    if (!record.bounds || !record.bounds->contains(point)) continue;
+    return record.ownerPid.value_or(0);
+  }
+  return std::nullopt;
+}
+
+pid_t pidAt(Point point, pid_t* elementPid, Unanswered* unanswered) {
   pid_t self = processes().ownPid();
+  std::optional<std::optional<pid_t>> owner;  // the window list is read once, and only when needed
+  auto windowOwner = [&]() -> std::optional<pid_t> {
+    if (!owner) owner = windowOwnerAt(point, self);
+    return *owner;
+  };
   pid_t underElement = 0;
-  ElementRef element;
-  if (accessibility().axCopyElementAtPosition(accessibility().axCreateSystemWide(), static_cast<float>(point.x),
-                                              static_cast<float>(point.y), element) == kAXErrorSuccess &&
-      element) {
-    pid_t pid = 0;
-    if (accessibility().axGetPid(element, pid) == kAXErrorSuccess && pid != self) underElement = pid;
+  // The system asks the application of the topmost window there; one that already let a call time
+  // out during this command is not asked again.
+  if (!unanswered || !unanswered->skips(windowOwner().value_or(0))) {
+    ElementRef element;
+    AXError result = accessibility().axCopyElementAtPosition(
+        accessibility().axCreateSystemWide(), static_cast<float>(point.x), static_cast<float>(point.y), element);
+    if (result == kAXErrorSuccess && element) {
+      pid_t pid = 0;
+      if (accessibility().axGetPid(element, pid) == kAXErrorSuccess && pid != self) underElement = pid;
+    }
+    if (unanswered) unanswered->note(windowOwner().value_or(0), result);
   }
   if (elementPid) *elementPid = underElement;
   if (underElement) {
     auto app = workspace().runningApplication(underElement);
     if (app && app->activationPolicy != ActivationPolicy::Prohibited) return underElement;
   }
-  auto list = windowServer().cgWindowListCopyWindowInfo(kWindowListOnScreenOnly | kWindowListExcludeDesktopElements, 0);
-  if (list) {
-    for (const auto& record : *list) {
-      if (!(record.alpha.value_or(0) > 0.01)) continue;
-      if (record.ownerName == "Window Server") continue;
-      if (record.ownerPid == self) continue;
-      if (!record.bounds || !record.bounds->contains(point)) continue;
-      pid_t owner = record.ownerPid.value_or(0);
-      return owner ? owner : underElement;
-    }
-  }
+  if (auto pid = windowOwner()) return *pid ? *pid : underElement;
   return underElement;
+}
+
+}  // namespace
+
+pid_t pidAtPoint(Point point, pid_t* elementPid) { return pidAt(point, elementPid, nullptr); }
+
+pid_t pidAtPoint(Point point, pid_t* elementPid, Unanswered& unanswered) {
+  return pidAt(point, elementPid, &unanswered);
 }
 
 }  // namespace orvel

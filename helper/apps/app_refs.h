@@ -10,6 +10,7 @@
 
 #include <rapidjson/document.h>
 
+#include "ax/readers.h"
 #include "platform/window_server.h"
 #include "platform/workspace.h"
 
@@ -43,5 +44,9 @@ std::optional<RunningApp> ownerOfWindow(std::uint32_t windowNumber);
 // The process that owns the screen point (0 when none); `elementPid` gets the process of the
 // accessibility element there.
 pid_t pidAtPoint(Point point, pid_t* elementPid = nullptr);
+// The same within a command that asks an application no more once it let a call time out: the
+// application of the topmost window at the point is not asked when it did not answer before, and
+// is remembered when it does not answer now.
+pid_t pidAtPoint(Point point, pid_t* elementPid, Unanswered& unanswered);
 
 }  // namespace orvel

@@ -6,7 +6,7 @@
 #include "build_settings.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
-#include "platform/once.h"
+#include "platform/process_state.h"
 #include "platform/processes.h"
 #include "platform/workspace.h"
 
@@ -30,6 +30,27 @@ const std::set<std::string>& systemPromptIds() {
   return *prompts;
 }
 
+std::set<std::string> findPrivacyPaneNames() {
+  std::set<std::string> found{"Privacy & Security"};
+  if (auto bundle = workspace().bundleAt(kPrivacyExtension)) {
+    for (const ValueDict* dict : {&bundle->localizedInfoDictionary, &bundle->infoDictionary}) {
+      for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        auto entry = dict->find(key);
+        if (entry != dict->end() && entry->second.asString()) found.insert(*entry->second.asString());
+      }
+    }
+  }
+  return found;
+}
+
+// Read once per process state (platform/process_state.h), then only read.
+struct OwnBundle {
+  std::optional<std::string> path = bundlePathOf(processes().parentPid());  // the desktop app's bundle
+};
+struct PrivacyPaneNames {
+  std::set<std::string> names = findPrivacyPaneNames();
+};
+
 }  // namespace
 
 std::optional<std::string> bundlePathOf(pid_t pid) {
@@ -46,26 +67,11 @@ bool isOrvelPid(pid_t pid) {
   if (pid == parent || pid == processes().ownPid()) return true;
   auto app = workspace().runningApplication(pid);
   if (app && app->bundleIdentifier && hasPrefixIgnoringCase(*app->bundleIdentifier, kOwnBundlePrefix)) return true;
-  static auto& mine = *new OncePerPlatform<std::optional<std::string>>;
-  const auto& ownBundle = mine.get([parent] { return bundlePathOf(parent); });
+  const auto& ownBundle = processState().part<OwnBundle>().path;
   return ownBundle && bundlePathOf(pid) == ownBundle;
 }
 
-const std::set<std::string>& privacyPaneNames() {
-  static auto& names = *new OncePerPlatform<std::set<std::string>>;
-  return names.get([] {
-    std::set<std::string> found{"Privacy & Security"};
-    if (auto bundle = workspace().bundleAt(kPrivacyExtension)) {
-      for (const ValueDict* dict : {&bundle->localizedInfoDictionary, &bundle->infoDictionary}) {
-        for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
-          auto entry = dict->find(key);
-          if (entry != dict->end() && entry->second.asString()) found.insert(*entry->second.asString());
-        }
-      }
-    }
-    return found;
-  });
-}
+const std::set<std::string>& privacyPaneNames() { return processState().part<PrivacyPaneNames>().names; }
 
 ElementRef holderOf(const ElementRef& element, int depth, int& budget) {
   if (depth > 10) return {};

@@ -1,7 +1,7 @@
 #include "apps/app_refs.h"
 #include "apps/apps_command.h"
 #include "apps/names.h"
-#include "platform/once.h"
+#include "platform/process_state.h"
 #include "platform/processes.h"
 #include "platform/workspace.h"
 
@@ -44,9 +44,13 @@ InstalledIndex buildInstalledIndex() {
   return index;
 }
 
-const InstalledIndex& installedIndex() {
-  static auto& index = *new OncePerPlatform<InstalledIndex>;
-  return index.get(buildInstalledIndex);
-}
+namespace {
+// Built once per process state (platform/process_state.h), then only read.
+struct InstalledIndexPart {
+  InstalledIndex index = buildInstalledIndex();
+};
+}  // namespace
+
+const InstalledIndex& installedIndex() { return processState().part<InstalledIndexPart>().index; }
 
 }  // namespace orvel

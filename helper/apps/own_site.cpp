@@ -32,26 +32,39 @@ std::optional<std::string> webAreaAddress(const Value& url) {
   return axString(url);
 }
 
-}  // namespace
+// The readers below, with an optional memory of applications that did not answer in time.
+Value attributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
+  return unanswered ? axAttribute(element, attribute, *unanswered) : axAttribute(element, attribute);
+}
 
-std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) {
+ElementRef elementAttributeOf(const ElementRef& element, const std::string& attribute, Unanswered* unanswered) {
+  return unanswered ? axElementAttribute(element, attribute, *unanswered) : axElementAttribute(element, attribute);
+}
+
+std::optional<std::string> roleOf(const ElementRef& element, Unanswered* unanswered) {
+  return unanswered ? axRole(element, *unanswered) : axRole(element);
+}
+
+std::optional<std::string> webURLOf(const ElementRef& element, bool* onOwnSite, Unanswered* unanswered) {
   std::optional<std::string> innermost;
   ElementRef current = element;
   for (int visited = 0; current && visited < kMaxAncestors; ++visited) {
-    auto role = axRole(current);
+    auto role = roleOf(current, unanswered);
     if (role == kAXWindowRole || role == kAXApplicationRole) break;
     if (role == kAXWebAreaRole) {
-      Value url;
-      if (accessibility().axCopyAttributeValue(current, kAXURLAttribute, url) == kAXErrorSuccess) {
-        if (auto address = webAreaAddress(url)) {
-          if (!innermost) innermost = address;
-          if (onOwnSite && isOrvelSite(address)) *onOwnSite = true;
-        }
+      if (auto address = webAreaAddress(attributeOf(current, kAXURLAttribute, unanswered))) {
+        if (!innermost) innermost = address;
+        if (onOwnSite && isOrvelSite(address)) *onOwnSite = true;
       }
     }
-    current = axElementAttribute(current, kAXParentAttribute);
+    current = elementAttributeOf(current, kAXParentAttribute, unanswered);
   }
   return innermost;
+}
+}  // namespace
+
+std::optional<std::string> axWebURL(const ElementRef& element, bool* onOwnSite) {
+  return webURLOf(element, onOwnSite, nullptr);
 }
 
 bool axInWebArea(const ElementRef& element) {
@@ -65,7 +78,9 @@ bool axInWebArea(const ElementRef& element) {
   return false;
 }
 
-bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds) {
+namespace {
+bool scanWindowOf(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds,
+                  Unanswered* unanswered) {
   if (!window) return false;
   double deadline = clocks().mediaTime() + seconds;
   struct Entry {
@@ -81,11 +96,11 @@ bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>
     const Entry& entry = queue.front();
     if (seen.count(entry.element) || clocks().mediaTime() > deadline) continue;
     seen.insert(entry.element);
+    if (unanswered && unanswered->skips(entry.element)) continue;
     std::vector<Value> values;
-    if (accessibility().axCopyMultipleAttributeValues(entry.element, attributes, values) != kAXErrorSuccess ||
-        values.size() != attributes.size()) {
-      continue;
-    }
+    AXError result = accessibility().axCopyMultipleAttributeValues(entry.element, attributes, values);
+    if (unanswered) unanswered->note(entry.element, result);
+    if (result != kAXErrorSuccess || values.size() != attributes.size()) continue;
     std::string role = axString(values[0]).value_or("");
     if (role == kAXWebAreaRole) {
       if (isOrvelSite(webAreaAddress(values[1]))) return true;
@@ -105,20 +120,35 @@ bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>
   }
   return false;
 }
+}  // namespace
+
+bool scanWindow(const ElementRef& window, int budget, std::optional<std::string>* address, double seconds) {
+  return scanWindowOf(window, budget, address, seconds, nullptr);
+}
 
 bool axWindowShowsOrvelSite(const ElementRef& window) { return scanWindow(window, 3000, nullptr, 1.5); }
 
-bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address) {
+namespace {
+bool elementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address, Unanswered* unanswered) {
   bool onOwnSite = false;
-  auto url = axWebURL(element, &onOwnSite);
+  auto url = webURLOf(element, &onOwnSite, unanswered);
   if (address && !*address) *address = url;
   if (onOwnSite) return true;
-  ElementRef window = axRole(element) == kAXWindowRole ? element : axElementAttribute(element, kAXWindowAttribute);
+  bool isWindow = roleOf(element, unanswered) == kAXWindowRole;
+  ElementRef window = isWindow ? element : elementAttributeOf(element, kAXWindowAttribute, unanswered);
   if (!window) return false;
   std::optional<std::string> scanned;
-  bool shows = scanWindow(window, 400, &scanned, 0.5);
+  bool shows = scanWindowOf(window, 400, &scanned, 0.5, unanswered);
   if (address && !*address) *address = scanned;
   return shows;
+}
+}  // namespace
+
+bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address) {
+  return elementOnOrvelSite(element, address, nullptr);
+}
+bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address, Unanswered& unanswered) {
+  return elementOnOrvelSite(element, address, &unanswered);
 }
 
 bool focusedOnOrvelSite(const ElementRef& app, const ElementRef& window) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ax/readers.h"
 #include "platform/value.h"
 
 namespace orvel {
@@ -21,6 +22,10 @@ bool axWindowShowsOrvelSite(const ElementRef& window);
 // The element's web area, or its window, is on Orvel's site. `address` (when still empty) gets
 // the address found.
 bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address = nullptr);
+// The same within a command that asks an application no more once it let a call time out: reads
+// of such an application find nothing (so they show no site), and a read that times out is
+// remembered.
+bool axElementOnOrvelSite(const ElementRef& element, std::optional<std::string>* address, Unanswered& unanswered);
 // The application's focused element lies in that window and in a web area on Orvel's site.
 bool focusedOnOrvelSite(const ElementRef& app, const ElementRef& window);
 

@@ -16,17 +16,22 @@ constexpr int kRowLabelDepth = 3;     // levels below the row that are searched
 
 bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-}  // namespace
+// One multi-attribute read, skipped for an application that did not answer before and remembered
+// when this one does not answer in time.
+bool readAll(const ElementRef& element, const std::vector<std::string>& attributes, std::vector<Value>& values,
+             Unanswered* unanswered) {
+  if (unanswered && unanswered->skips(element)) return false;
+  AXError result = accessibility().axCopyMultipleAttributeValues(element, attributes, values);
+  if (unanswered) unanswered->note(element, result);
+  return result == kAXErrorSuccess && values.size() == attributes.size();
+}
 
-bool axIdentity(const ElementRef& element, std::optional<std::string>& role, std::string& name,
-                std::string& description) {
+bool identityOf(const ElementRef& element, std::optional<std::string>& role, std::string& name,
+                std::string& description, Unanswered* unanswered) {
   static const std::vector<std::string> kAttributes{kAXRoleAttribute, kAXSubroleAttribute, kAXTitleAttribute,
                                                     kAXDescriptionAttribute, kAXPlaceholderValueAttribute};
   std::vector<Value> values;
-  if (accessibility().axCopyMultipleAttributeValues(element, kAttributes, values) != kAXErrorSuccess ||
-      values.size() != kAttributes.size()) {
-    return false;
-  }
+  if (!readAll(element, kAttributes, values, unanswered)) return false;
   role = axString(values[0]);
   if (!role) return false;
   if (isSecure(role, axString(values[1]))) {
@@ -41,7 +46,7 @@ bool axIdentity(const ElementRef& element, std::optional<std::string>& role, std
   return true;
 }
 
-std::string axRowLabel(const ElementRef& row) {
+std::string rowLabelOf(const ElementRef& row, Unanswered* unanswered) {
   static const std::vector<std::string> kAttributes{kAXRoleAttribute,  kAXSubroleAttribute,
                                                     kAXTitleAttribute, kAXValueAttribute,
                                                     kAXDescriptionAttribute, kAXChildrenAttribute};
@@ -50,7 +55,9 @@ std::string axRowLabel(const ElementRef& row) {
   auto push = [&stack](const ValueList& children, int depth) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth);
   };
-  push(childrenOf(row), 1);
+  Value rowChildren =
+      unanswered ? axAttribute(row, kAXChildrenAttribute, *unanswered) : axAttribute(row, kAXChildrenAttribute);
+  if (const ValueList* list = rowChildren.asList()) push(*list, 1);
   std::optional<std::string> fallback;
   for (int taken = 0; !stack.empty() && taken < kRowLabelEntries; ++taken) {
     auto [entry, depth] = std::move(stack.back());
@@ -58,10 +65,7 @@ std::string axRowLabel(const ElementRef& row) {
     const ElementRef* element = entry.asElement();
     if (!element) continue;
     std::vector<Value> values;
-    if (accessibility().axCopyMultipleAttributeValues(*element, kAttributes, values) != kAXErrorSuccess ||
-        values.size() != kAttributes.size()) {
-      continue;
-    }
+    if (!readAll(*element, kAttributes, values, unanswered)) continue;
     std::optional<std::string> role = axString(values[0]);
     if (isSecure(role, axString(values[1]))) continue;  // contributes nothing, not searched further
     std::optional<std::string> label = textOf(values[2]);
@@ -79,5 +83,19 @@ std::string axRowLabel(const ElementRef& row) {
   }
   return fallback ? cutUtf16(*fallback, kWalkNameLimit) : std::string();
 }
+
+}  // namespace
+
+bool axIdentity(const ElementRef& element, std::optional<std::string>& role, std::string& name,
+                std::string& description) {
+  return identityOf(element, role, name, description, nullptr);
+}
+bool axIdentity(const ElementRef& element, std::optional<std::string>& role, std::string& name,
+                std::string& description, Unanswered& unanswered) {
+  return identityOf(element, role, name, description, &unanswered);
+}
+
+std::string axRowLabel(const ElementRef& row) { return rowLabelOf(row, nullptr); }
+std::string axRowLabel(const ElementRef& row, Unanswered& unanswered) { return rowLabelOf(row, &unanswered); }
 
 }  // namespace orvel

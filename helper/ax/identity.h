@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "ax/readers.h"
 #include "platform/value.h"
 
 namespace orvel {
@@ -19,8 +20,13 @@ namespace orvel {
 // description are empty whatever it holds.
 bool axIdentity(const ElementRef& element, std::optional<std::string>& role, std::string& name,
                 std::string& description);
+// The same within a command that asks an application no more once it let a call time out: an
+// element of such an application has no identity, and a read that times out is remembered.
+bool axIdentity(const ElementRef& element, std::optional<std::string>& role, std::string& name,
+                std::string& description, Unanswered& unanswered);
 // The row's label from its descendants one to three levels down (at most 12 looked at): the first
 // non-empty label, else the first description met, cut to 200; possibly empty.
 std::string axRowLabel(const ElementRef& row);
+std::string axRowLabel(const ElementRef& row, Unanswered& unanswered);
 
 }  // namespace orvel

@@ -90,18 +90,27 @@ bool axWindowMinimized(const ElementRef& window) {
   return minimized.kind() == Value::Kind::Boolean && minimized.truthy();
 }
 
-Value axValueRaw(const ElementRef& element) {
+namespace {
+Value valueRaw(const ElementRef& element, Unanswered* unanswered) {
   if (!element) return Value();
-  Value value = axAttribute(element, kAXValueAttribute);
+  Value value = attributeOf(element, kAXValueAttribute, unanswered);
   if (value.asString() || value.kind() == Value::Kind::Number) return value;
   return Value();
 }
 
-std::optional<std::string> axValueText(const ElementRef& element) {
-  Value value = axValueRaw(element);
+std::optional<std::string> valueText(const ElementRef& element, Unanswered* unanswered) {
+  Value value = valueRaw(element, unanswered);
   if (const std::string* s = value.asString()) return *s;
   if (value.isNumber()) return numberText(value.asNumber());
   return std::nullopt;
+}
+}  // namespace
+
+Value axValueRaw(const ElementRef& element) { return valueRaw(element, nullptr); }
+
+std::optional<std::string> axValueText(const ElementRef& element) { return valueText(element, nullptr); }
+std::optional<std::string> axValueText(const ElementRef& element, Unanswered& unanswered) {
+  return valueText(element, &unanswered);
 }
 
 }  // namespace orvel

@@ -23,8 +23,14 @@ class Unanswered {
  public:
   // Whether the element's application already let a call time out.
   bool skips(const ElementRef& element) const;
+  bool skips(pid_t pid) const { return pids_.count(pid) > 0; }
   // Remembers the element's application when `result` says it did not answer in time.
   void note(const ElementRef& element, AXError result);
+  // The same for a call whose answer names no element (the system-wide element's hit test), when
+  // the caller knows which application it went to.
+  void note(pid_t pid, AXError result) {
+    if (result == kAXErrorCannotComplete && pid > 0) pids_.insert(pid);
+  }
 
  private:
   std::set<pid_t> pids_;
@@ -54,5 +60,6 @@ bool axWindowMinimized(const ElementRef& window);
 Value axValueRaw(const ElementRef& element);
 // axValueRaw with a number written as its decimal text.
 std::optional<std::string> axValueText(const ElementRef& element);
+std::optional<std::string> axValueText(const ElementRef& element, Unanswered& unanswered);
 
 }  // namespace orvel

@@ -5,7 +5,7 @@
 #include "ax/readers.h"
 #include "platform/accessibility.h"
 #include "platform/ax_names.h"
-#include "platform/once.h"
+#include "platform/process_state.h"
 #include "platform/processes.h"
 
 namespace orvel {
@@ -17,9 +17,10 @@ bool framesMatch(const Rect& a, const Rect& b) {
 
 std::uint32_t axWindowNumber(const ElementRef& element) {
   // The getter is looked up once; it stays present or absent for the life of the process.
-  static auto& getWindow = *new OncePerPlatform<bool>;
-  bool present = getWindow.get([] { return processes().axPrivateWindowGetterPresent(); });
-  if (!present || !element) return 0;
+  struct WindowGetter {
+    bool present = processes().axPrivateWindowGetterPresent();
+  };
+  if (!processState().part<WindowGetter>().present || !element) return 0;
   std::uint32_t number = 0;
   if (accessibility().axGetWindow(element, number) != kAXErrorSuccess) return 0;
   return number;

@@ -21,8 +21,10 @@ std::vector<PasteboardItem> savedItems() {
 }  // namespace
 
 MenuPress pasteText(const InputTarget& target, const std::string& text, bool menuFirst) {
-  // From here until the restore, the user's clipboard lives only in this function.
+  // From here until the restore, the user's clipboard lives only in this function. Once the
+  // process is ending, nothing would wait for the restore: the paste does not begin.
   ExitHold holdingTheClipboard;
+  if (!holdingTheClipboard.held()) return kMenuInterrupted;
   std::vector<PasteboardItem> saved = savedItems();
   pasteboard().pasteboardClear();
   pasteboard().pasteboardWriteString(text);

@@ -67,11 +67,14 @@ void postScroll(const InputTarget& target, std::uint32_t window, const std::stri
 }
 
 void postDrag(Point from, Point to) {
+  // Taken before anything moves: once the process is ending, nothing would wait for the release,
+  // so the drag does not begin.
+  ExitHold holdingTheButton;
+  if (!holdingTheButton.held()) return;
   const InputTarget target{0, true};
   const EventSourceState source = EventSourceState::HIDSystem;
   postEvent(target, mouseEvent(source, EventType::MouseMoved, from, 0, 0));
-  pauseMs(50);
-  ExitHold holdingTheButton;
+  if (exitAwarePause(std::chrono::milliseconds(50))) return;  // not pressed yet: nothing to put back
   postEvent(target, mouseEvent(source, EventType::LeftMouseDown, from, 1, 0));
   Point at = from;
   bool exiting = exitAwarePause(std::chrono::milliseconds(80));

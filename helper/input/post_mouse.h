@@ -26,7 +26,8 @@ void postScroll(const InputTarget& target, std::uint32_t window, const std::stri
 
 // A left-button drag on the device-level stream: move, 50 ms, press, 80 ms, twelve drag steps 16
 // ms apart (the last exactly on `to`), 80 ms, release. While the button is down the process does
-// not end: an exit that is waiting lets the drag release the button at once, where it is.
+// not end: an exit that is waiting lets the drag release the button at once, where it is. Once an
+// exit has begun, posts nothing.
 void postDrag(Point from, Point to);
 
 // Where the pointer is now.

@@ -1,6 +1,6 @@
 #include "input/private_symbols.h"
 
-#include "platform/once.h"
+#include "platform/process_state.h"
 #include "platform/processes.h"
 
 namespace orvel {
@@ -21,6 +21,14 @@ constexpr std::array<const char*, 8> kSymbols = {
 };
 
 bool testedSystem(const OSVersion& os) { return os.major == 26 || os.major == 27; }
+
+// Looked up once per process state (platform/process_state.h), then only read.
+struct LoadedSpi {
+  SpiSlots slots = loadSpi();
+};
+struct SkylightPostRoute {
+  bool present = processes().libraryOpen(kSkyLight) && processes().librarySymbol(kSkyLight, "SLEventPostToPid");
+};
 }  // namespace
 
 SpiSlots loadSpi() {
@@ -36,10 +44,7 @@ SpiSlots loadSpi() {
   return slots;
 }
 
-const SpiSlots& spi() {
-  static auto& once = *new OncePerPlatform<SpiSlots>;
-  return once.get([] { return loadSpi(); });
-}
+const SpiSlots& spi() { return processState().part<LoadedSpi>().slots; }
 
 SkyProbe skyProbeOf(const SpiSlots& s, const OSVersion& os) {
   SkyProbe p;
@@ -54,12 +59,7 @@ SkyProbe skyProbeOf(const SpiSlots& s, const OSVersion& os) {
 
 SkyProbe skyProbe() { return skyProbeOf(spi(), systemFacts().osVersion()); }
 
-bool skylightPost() {
-  static auto& once = *new OncePerPlatform<bool>;
-  return once.get([] {
-    return processes().libraryOpen(kSkyLight) && processes().librarySymbol(kSkyLight, "SLEventPostToPid");
-  });
-}
+bool skylightPost() { return processState().part<SkylightPostRoute>().present; }
 
 const char* postToPidKind() { return skylightPost() ? "skylight" : "cg"; }
 

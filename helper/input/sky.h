@@ -26,7 +26,8 @@ namespace orvel {
 bool skyFocusAvailable();
 
 // Whether the application embeds a web engine, from the names in its bundle's "Contents/Frameworks".
-// The first answer for a pid is kept for the life of the process. Work queue only (no lock).
+// The first answer for a pid is kept for the life of the process state (under lazyWebLock,
+// sky_lazy_web.cpp), so it is also safe from other threads.
 bool appHasLazyWeb(const RunningApp& app);
 
 // Answers of skyKeepVisible.

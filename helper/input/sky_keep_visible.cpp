@@ -7,7 +7,7 @@
 #include "input/private_symbols.h"
 #include "input/sky.h"
 #include "job/end_process.h"
-#include "platform/generation.h"
+#include "platform/process_state.h"
 #include "platform/processes.h"
 #include "platform/sky_light.h"
 #include "platform/window_server.h"
@@ -15,29 +15,18 @@
 namespace orvel {
 namespace {
 
-// The pinned windows with their previous settings.
-struct Pinned {
+// The pinned windows with their previous settings: this file's part of the process state
+// (platform/process_state.h), which lives to the end of the process, so releaseAll finds it while
+// the process ends.
+struct PinnedWindows {
   // pinnedLock: guards the members below; held for a whole skyKeepVisible (window-list query
   // included), so two callers never pin the same window twice, and for a whole releaseAll.
-  std::mutex lock;
+  std::mutex pinnedLock;
   std::map<std::uint32_t, bool> previous;
   bool released = false;  // the process is ending: nothing more is pinned
-  std::uint64_t generation = 0;
-
-  // Windows of a desktop that was replaced went with it (only tests install a second one).
-  void forCurrentPlatform() {
-    std::uint64_t now = platformGeneration();
-    if (generation == now) return;
-    previous.clear();
-    released = false;
-    generation = now;
-  }
 };
 
-Pinned& pinned() {
-  static auto* state = new Pinned;  // never freed: releaseAll may run while the process ends
-  return *state;
-}
+PinnedWindows& pinned() { return processState().part<PinnedWindows>(); }
 
 bool occlusionRoute() {
   const SpiSlots& slots = spi();
@@ -81,9 +70,8 @@ int skyKeepVisible(std::uint32_t window, Rect bounds) {
   static std::once_flag registered;
   std::call_once(registered, [] { runAtProcessEnd(releaseAll); });
 
-  Pinned& p = pinned();
-  std::lock_guard<std::mutex> lock(p.lock);
-  p.forCurrentPlatform();
+  PinnedWindows& p = pinned();
+  std::lock_guard<std::mutex> lock(p.pinnedLock);
   if (p.released) return kKeepVisibleUnavailable;
   if (p.previous.count(window)) return kKeepVisiblePinned;
   if (bounds.width <= 0 || bounds.height <= 0) return kKeepVisibleCovered;
@@ -99,9 +87,8 @@ int skyKeepVisible(std::uint32_t window, Rect bounds) {
 
 void releaseAll() {
   bool route = occlusionRoute();
-  Pinned& p = pinned();
-  std::lock_guard<std::mutex> lock(p.lock);
-  p.forCurrentPlatform();
+  PinnedWindows& p = pinned();
+  std::lock_guard<std::mutex> lock(p.pinnedLock);
   p.released = true;
   if (route) {
     SkyLight& sky = skyLight();

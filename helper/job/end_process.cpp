@@ -1,11 +1,13 @@
 #include "job/end_process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
+#include "job/exit_hold.h"
 #include "job/lines.h"
 
 namespace orvel {
@@ -24,12 +26,26 @@ std::vector<void (*)()>& exitWork() {
 }
 
 void runExitWork() {
+  // Every hold taken before this point is waited for; none is granted after it.
+  waitForExitHolds(kExitHoldLimit);
   std::vector<void (*)()> work;
   {
     std::lock_guard<std::mutex> lock(exitWorkLock());
     work = exitWork();
   }
   for (auto it = work.rbegin(); it != work.rend(); ++it) (*it)();
+}
+
+// The path every end shares, up to the point where the process goes. Answers with outLock held
+// for good: no line is cut off, and none starts after this point.
+void finishBeforeTheEnd() {
+  // call_once makes a second thread that ends the process wait until the work is done, so the
+  // process never ends half-way through it, and the work never runs twice.
+  static std::once_flag ran;
+  std::call_once(ran, runExitWork);
+  outLock().lock();
+  std::fflush(stdout);  // what the command-line tools printed through stdio
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -40,14 +56,24 @@ void runAtProcessEnd(void (*work)()) {
 }
 
 void endProcess(int status) {
-  // call_once makes a second thread that ends the process wait until the work is done, so the
-  // process never ends half-way through it, and the work never runs twice.
-  static std::once_flag ran;
-  std::call_once(ran, runExitWork);
-  outLock().lock();  // held until the end: no line is cut off, none starts after this point
-  std::fflush(stdout);  // what the command-line tools printed through stdio
-  std::fflush(stderr);
+  finishBeforeTheEnd();
   _exit(status);
+}
+
+void endProcessOnSignal(int signalNumber) {
+  finishBeforeTheEnd();
+  // The signal's own default action ends the process: restored, unblocked in this thread only
+  // (every other thread keeps it blocked), and sent to this thread.
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signalNumber, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);  // not reached unless the signal could not end the process
 }
 
 }  // namespace orvel

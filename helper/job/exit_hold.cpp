@@ -4,17 +4,16 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "job/end_process.h"
-
 namespace orvel {
 
 namespace {
 struct HoldState {
-  // Guards `holds`; held only to count or to wait on `changed`, never with another lock.
+  // Guards `holds` and the change of `pending` to true; held only to count, to begin the exit or
+  // to wait on `changed`, never with another lock.
   std::mutex holdLock;
   std::condition_variable changed;  // a hold ended, or an exit became pending
   int holds = 0;
-  std::atomic<bool> pending{false};
+  std::atomic<bool> pending{false};  // written under holdLock; read anywhere
 };
 
 // Never freed: threads may still hold or release while the process ends.
@@ -25,14 +24,15 @@ HoldState& state() {
 }  // namespace
 
 ExitHold::ExitHold() {
-  // The first hold makes every later end of the process wait for the holds of that moment.
-  static std::once_flag registered;
-  std::call_once(registered, [] { runAtProcessEnd([] { waitForExitHolds(kExitHoldLimit); }); });
-  std::lock_guard<std::mutex> lock(state().holdLock);
-  ++state().holds;
+  HoldState& s = state();
+  std::lock_guard<std::mutex> lock(s.holdLock);
+  if (s.pending.load()) return;  // the exit has begun: it would not wait for this hold
+  ++s.holds;
+  held_ = true;
 }
 
 ExitHold::~ExitHold() {
+  if (!held_) return;
   HoldState& s = state();
   {
     std::lock_guard<std::mutex> lock(s.holdLock);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ax/readers.h"
 #include "observe/snapshot_store.h"
 
 namespace orvel {
@@ -16,5 +17,8 @@ namespace orvel {
 // numbers, the element cannot be read, or its identity changed. The number is taken as a 64-bit
 // integer, so that a number beyond 32 bits names nothing instead of wrapping onto another element.
 ElementRef snapshotElement(const Snapshot& snapshot, std::int64_t n);
+// The same within a command that asks an application no more once it let a call time out: an
+// element of such an application cannot be read, so it is stale too.
+ElementRef snapshotElement(const Snapshot& snapshot, std::int64_t n, Unanswered& unanswered);
 
 }  // namespace orvel

@@ -6,36 +6,22 @@
 
 #include "ax/readers.h"
 #include "platform/clocks.h"
-#include "platform/generation.h"
+#include "platform/process_state.h"
 
 namespace orvel {
 namespace {
 
-struct Store {
+// The store's part of the process state (platform/process_state.h).
+struct SnapshotStore {
   std::mutex storeLock;  // guards every member below; held only for one store operation
-  std::uint64_t generation = 0;      // the installed platform the contents belong to
-  std::vector<SnapshotRef> list;     // least recently used first
-  std::set<pid_t> warmed;            // firstTimeFor's processes
+  std::vector<SnapshotRef> list;  // least recently used first
+  std::set<pid_t> warmed;         // firstTimeFor's processes
 };
 
-Store& store() {
-  static Store* s = new Store;  // lives to the end of the process
-  return *s;
-}
-
-// The store for the installed platform, emptied when a new one was installed. Lock held.
-Store& current(Store& s) {
-  std::uint64_t now = platformGeneration();
-  if (s.generation != now) {
-    s.list.clear();
-    s.warmed.clear();
-    s.generation = now;
-  }
-  return s;
-}
+SnapshotStore& store() { return processState().part<SnapshotStore>(); }
 
 // Drops the snapshots that reached their lifetime. Lock held.
-void expire(Store& s) {
+void expire(SnapshotStore& s) {
   double now = clocks().absoluteTime();
   std::erase_if(s.list, [now](const SnapshotRef& snap) { return now - snap->created >= kSnapshotLifetime; });
 }
@@ -53,26 +39,26 @@ std::string snapshotId(std::uint64_t hash) {
 }
 
 std::vector<SnapshotRef> snapshots() {
-  Store& s = store();
+  SnapshotStore& s = store();
   std::lock_guard<std::mutex> guard(s.storeLock);
-  expire(current(s));
+  expire(s);
   return s.list;
 }
 
 void snapshotPut(SnapshotRef snapshot) {
   if (!snapshot) return;
-  Store& s = store();
+  SnapshotStore& s = store();
   std::lock_guard<std::mutex> guard(s.storeLock);
-  expire(current(s));
+  expire(s);
   std::erase_if(s.list, [&](const SnapshotRef& old) { return old->sid == snapshot->sid; });
   s.list.push_back(std::move(snapshot));
   while (s.list.size() > kSnapshotLimit) s.list.erase(s.list.begin());
 }
 
 SnapshotRef snapshotGet(std::string_view sid) {
-  Store& s = store();
+  SnapshotStore& s = store();
   std::lock_guard<std::mutex> guard(s.storeLock);
-  expire(current(s));
+  expire(s);
   auto found = std::find_if(s.list.begin(), s.list.end(), [&](const SnapshotRef& snap) { return snap->sid == sid; });
   if (found == s.list.end()) return nullptr;
   SnapshotRef hit = *found;
@@ -82,26 +68,36 @@ SnapshotRef snapshotGet(std::string_view sid) {
 }
 
 SnapshotRef snapshotLatest(pid_t pid) {
-  Store& s = store();
+  SnapshotStore& s = store();
   std::lock_guard<std::mutex> guard(s.storeLock);
-  expire(current(s));
+  expire(s);
   for (auto it = s.list.rbegin(); it != s.list.rend(); ++it) {
     if ((*it)->pid == pid) return *it;
   }
   return nullptr;
 }
 
-Point snapshotPoint(const Snapshot& snapshot, double x, double y) {
+namespace {
+Point pointOf(const Snapshot& snapshot, double x, double y, Unanswered* unanswered) {
   Point origin = snapshot.origin;
   Rect frame;
-  if (snapshot.window && axFrame(snapshot.window, frame)) origin = {frame.x, frame.y};
+  bool read = snapshot.window && (unanswered ? axFrame(snapshot.window, frame, *unanswered)
+                                               : axFrame(snapshot.window, frame));
+  if (read) origin = {frame.x, frame.y};
   return {x / snapshot.scale + origin.x, y / snapshot.scale + origin.y};
+}
+}  // namespace
+
+Point snapshotPoint(const Snapshot& snapshot, double x, double y) { return pointOf(snapshot, x, y, nullptr); }
+
+Point snapshotPoint(const Snapshot& snapshot, double x, double y, Unanswered& unanswered) {
+  return pointOf(snapshot, x, y, &unanswered);
 }
 
 bool firstTimeFor(pid_t pid) {
-  Store& s = store();
+  SnapshotStore& s = store();
   std::lock_guard<std::mutex> guard(s.storeLock);
-  return current(s).warmed.insert(pid).second;
+  return s.warmed.insert(pid).second;
 }
 
 }  // namespace orvel

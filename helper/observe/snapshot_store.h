@@ -23,8 +23,8 @@
 // - Ownership: snapshots are shared (std::shared_ptr) and never change once made; the store,
 //   their maker and whoever looked one up each hold it, so an evicted snapshot stays usable by
 //   its holders. A snapshot holds its window and element references for as long as it lives.
-// - The store lives in memory from its first use to the end of the process (a new installed
-//   platform starts an empty store, so tests that install a desktop each start afresh).
+// - The store is part of the process state (platform/process_state.h): it lives in memory from
+//   its first use to the end of the process (tests that install a fresh state start afresh).
 #pragma once
 
 #include <sys/types.h>
@@ -39,6 +39,8 @@
 #include "platform/value.h"
 
 namespace orvel {
+
+class Unanswered;  // ax/readers.h
 
 inline constexpr std::size_t kSnapshotLimit = 8;
 inline constexpr double kSnapshotLifetime = 600;  // seconds
@@ -82,6 +84,9 @@ SnapshotRef snapshotLatest(pid_t pid);
 // origin is the window's current top-left corner when its frame can be read (a moved window is
 // followed), else the stored origin. Neither rounded nor clamped to the window.
 Point snapshotPoint(const Snapshot& snapshot, double x, double y);
+// The same within a command that asks an application no more once it let a call time out: the
+// frame of such an application's window is not read (the stored origin serves).
+Point snapshotPoint(const Snapshot& snapshot, double x, double y, Unanswered& unanswered);
 
 // True the first time it is asked for a process id (and remembers the id), false afterwards.
 // Ids are never forgotten, so a later process that gets the same id counts as seen.

@@ -9,7 +9,6 @@ namespace {
 // The installed backend. Never freed at exit: other threads may still be using it while the
 // process ends. A test that installs a new one replaces (and frees) the old one between cases.
 std::atomic<Platform*> installed{nullptr};
-std::atomic<std::uint64_t> generation{0};
 }  // namespace
 
 Platform& platform() {
@@ -23,11 +22,8 @@ Platform& platform() {
 
 void installPlatform(std::unique_ptr<Platform> backend) {
   Platform* old = installed.exchange(backend.release(), std::memory_order_acq_rel);
-  generation.fetch_add(1, std::memory_order_acq_rel);
   delete old;
 }
-
-std::uint64_t platformGeneration() { return generation.load(std::memory_order_acquire); }
 
 // Each facility is a base of the installed backend.
 SystemFacts& systemFacts() { return platform(); }

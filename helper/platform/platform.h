@@ -18,7 +18,6 @@
 #include "platform/accessibility.h"
 #include "platform/clocks.h"
 #include "platform/events.h"
-#include "platform/generation.h"
 #include "platform/keyboard_layout.h"
 #include "platform/pasteboard.h"
 #include "platform/processes.h"

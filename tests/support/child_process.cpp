@@ -255,6 +255,7 @@ std::optional<int> ChildProcess::wait(double seconds) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       status_ = exitCode(status);
+      signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       break;
     }
     if (Clock::now() >= until) break;
@@ -268,6 +269,10 @@ void ChildProcess::kill() {
   ::kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
   int status = 0;
   if (waitpid(pid_, &status, 0) == pid_) status_ = exitCode(status);
+}
+
+void ChildProcess::sendSignal(int number) {
+  if (pid_ > 0 && !status_) ::kill(pid_, number);
 }
 
 bool ChildProcess::pause() {

@@ -61,8 +61,11 @@ class ChildProcess {
   // The exit status (128 + the signal's number when a signal ended it), or nullopt when the
   // program has not ended within the wait.
   std::optional<int> wait(double seconds = 10);
+  // The signal that ended the program (0 when it exited), once wait() has seen it end.
+  int endingSignal() const { return signal_; }
   bool running() { return !wait(0); }
   void kill();    // ends the program (and its group, if it has one) at once and waits for it
+  void sendSignal(int number);  // to the program alone; does not wait
   bool pause();   // stops the program where it is, until resume()
   void resume();
   // What the program wrote to standard error so far; once it has ended, all of it.
@@ -80,6 +83,7 @@ class ChildProcess {
   int in_ = -1, out_ = -1, err_ = -1;
   std::string buffer_;  // standard output read but not yet returned
   std::optional<int> status_;
+  int signal_ = 0;
 
   std::thread errorDrain_;
   std::atomic<bool> stopDrain_{false};

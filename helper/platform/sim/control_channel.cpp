@@ -87,6 +87,11 @@ std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices&
   if (!attr || !attr->IsString()) return "\"attr\" must be an attribute name";
   SimElement& element = app->elements.at(serial);  // findElement gave an element that exists
   std::string name = jsonString(*attr);
+  auto truthyNow = [&element, &name] {
+    auto it = element.attrs.find(name);
+    return it != element.attrs.end() && it->second.truthy();
+  };
+  bool truthyBefore = truthyNow();
   if (remove) {
     element.attrs.erase(name);
   } else {
@@ -105,7 +110,10 @@ std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices&
   }
   if (name == "AXValue") notices.push_back({app->info.pid, serial, "AXValueChanged"});
   if (name == "AXTitle") notices.push_back({app->info.pid, serial, "AXTitleChanged"});
-  if (name == "AXFocused") notices.push_back({app->info.pid, serial, "AXFocusedUIElementChanged"});
+  // Focus set on the element that has it already changes nothing, so nothing is announced.
+  if (name == "AXFocused" && truthyNow() != truthyBefore) {
+    notices.push_back({app->info.pid, serial, "AXFocusedUIElementChanged"});
+  }
   return "";
 }
 

@@ -468,9 +468,18 @@ AXError SimPlatform::axSetAttributeValue(const ElementRef& ref, const std::strin
   }
   if (lazyAttributeWrite(*app, simHandle(ref)->serial(), attribute, value)) return kAXErrorSuccess;
   if (!element->settable.count(attribute)) return kAXErrorAttributeUnsupported;
-  element->attrs[attribute] = value;
   pid_t pid = app->info.pid;
   std::uint64_t serial = simHandle(ref)->serial();
+  if (attribute == "AXFocused" && value.truthy()) {
+    // The application moves its focus there, as the focus command does; on the element that has
+    // it already nothing changes and nothing is announced.
+    InputEffects effects;
+    moveFocus(*app, serial, effects);
+    lock.unlock();
+    finish(effects);
+    return kAXErrorSuccess;
+  }
+  element->attrs[attribute] = value;
   lock.unlock();
   if (attribute == "AXValue") notify(pid, serial, "AXValueChanged");
   if (attribute == "AXValue") runBehaviours(pid, serial, "setValue");
@@ -488,22 +497,35 @@ AXError SimPlatform::axIsAttributeSettable(const ElementRef& ref, const std::str
   return kAXErrorSuccess;
 }
 
-std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t serial, Point p) {
-  // Later siblings lie on top of earlier ones. A loop, not recursion: trees may be thousands deep.
-  for (;;) {
-    std::uint64_t next = 0;
-    const SimElement* element = elementOf(app, serial);
-    if (!element) return serial;
-    std::vector<std::uint64_t> filtered;
-    const auto& children = listedChildren(app, serial, *element, filtered);
-    for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
-      const SimElement* child = elementOf(app, *it);
-      auto frame = child ? frameOf(*child) : std::nullopt;
-      if (frame && frame->contains(p)) next = *it;
+std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t window, Point p) {
+  // Screenshots draw a window's elements in tree order (an element before its children, siblings
+  // in order), so the element seen at the point is the last one in that order whose frame holds
+  // it, whether or not the elements around it have frames. Searching in the reverse order (the
+  // last child and everything under it first, an element after its children) meets it first.
+  // A stack, not recursion: trees may be thousands deep.
+  struct Entry {
+    std::uint64_t serial;
+    bool childrenSearched;
+  };
+  std::vector<Entry> stack{{window, false}};
+  std::vector<std::uint64_t> filtered;
+  while (!stack.empty()) {
+    Entry entry = stack.back();
+    const SimElement* element = elementOf(app, entry.serial);
+    if (!element) {
+      stack.pop_back();
+      continue;
     }
-    if (!next) return serial;
-    serial = next;
+    if (entry.childrenSearched) {
+      stack.pop_back();
+      auto frame = frameOf(*element);
+      if (entry.serial != window && frame && frame->contains(p)) return entry.serial;
+      continue;
+    }
+    stack.back().childrenSearched = true;
+    for (std::uint64_t child : listedChildren(app, entry.serial, *element, filtered)) stack.push_back({child, false});
   }
+  return window;  // no element of the window holds the point: the window itself answers
 }
 
 ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {

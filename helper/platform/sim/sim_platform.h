@@ -249,7 +249,9 @@ class SimPlatform final : public Platform {
   // The answer for an attribute the element holds no value of its own for.
   AXError readComputed(SimApp& app, SimElement& element, std::uint64_t serial, ComputedAttribute computed, Value& out);
   std::optional<Rect> frameOf(const SimElement& element);
-  std::uint64_t deepestAt(SimApp& app, std::uint64_t serial, Point p);
+  // The element of the window's tree drawn on top at the point: the deepest one with a frame that
+  // holds it, topmost among siblings; the window when none does.
+  std::uint64_t deepestAt(SimApp& app, std::uint64_t window, Point p);
   // Applications that build their tree or web content when asked (sim_lazy_trees.cpp); the lock
   // must be held. The children an element lists now (reading them may start a build).
   // The children the application lists now: the element's own list, or `filtered` when some are

@@ -126,6 +126,46 @@ TEST(SimAccessibility, ElementAtAPointIsTheDeepestOneThere) {
   EXPECT_EQ(accessibility().axCopyElementAtPosition(accessibility().axCreateSystemWide(), 900, 900, at), kAXErrorNoValue);
 }
 
+TEST(SimAccessibility, ElementAtAPointIsTheOneDrawnOnTopThere) {
+  // Each element's title names it. The label lies inside two groups without frames; the badge
+  // reaches out of its panel; "over" is a later sibling lying partly over "under".
+  useScene(R"({
+    "apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+      {"role": "AXWindow", "title": "window", "windowNumber": 77, "children": [
+        {"role": "AXGroup", "title": "outer", "children": [{"role": "AXGroup", "title": "inner", "children": [
+          {"role": "AXStaticText", "title": "label", "frame": [10, 10, 100, 20]}]}]},
+        {"role": "AXGroup", "title": "panel", "frame": [200, 0, 100, 100], "children": [
+          {"role": "AXButton", "title": "badge", "frame": [280, 80, 60, 60]}]},
+        {"role": "AXButton", "title": "under", "frame": [0, 200, 100, 50]},
+        {"role": "AXButton", "title": "over", "frame": [50, 200, 100, 50]}]}]}}],
+    "windows": [{"number": 77, "owner": 10, "bounds": [0, 0, 400, 300]}]
+  })");
+  struct Case {
+    float x, y;
+    const char* title;
+  };
+  const Case cases[] = {
+      {20, 15, "label"},    // through groups that have no frame
+      {210, 10, "panel"},
+      {290, 90, "badge"},   // a child lies over its parent
+      {320, 120, "badge"},  // outside its parent's frame, still drawn there
+      {75, 225, "over"},    // a later sibling lies over an earlier one
+      {25, 225, "under"},
+      {390, 290, "window"},  // no element there
+  };
+  for (const Case& c : cases) {
+    for (const ElementRef& asked : {accessibility().axCreateSystemWide(), accessibility().axCreateApplication(10)}) {
+      SCOPED_TRACE(std::string(c.title) + (asked == accessibility().axCreateSystemWide() ? " system-wide" : " app"));
+      ElementRef at;
+      ASSERT_EQ(accessibility().axCopyElementAtPosition(asked, c.x, c.y, at), kAXErrorSuccess);
+      Value title;
+      accessibility().axCopyAttributeValue(at, "AXTitle", title);
+      ASSERT_TRUE(title.asString());
+      EXPECT_EQ(*title.asString(), c.title);
+    }
+  }
+}
+
 TEST(SimAccessibility, ReadingNeverBringsBackAnElementThatIsGone) {
   // The field is taken out of the desktop's table while its window still lists it; every read that
   // walks the tree must skip it rather than make an empty element in its place.

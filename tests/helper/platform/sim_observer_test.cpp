@@ -1,15 +1,19 @@
 // Accessibility observers of the simulated desktop: callbacks arrive on the run loop of the thread
 // that added the observer, stop when it is taken off that loop, start again when it is put back,
-// and end when the last reference to the observer goes.
+// and end when the last reference to the observer goes. What applications announce, and what
+// they leave unannounced, follows the system.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/accessibility.h"
 #include "platform/run_loop.h"
+#include "platform/sim/control_channel.h"
 #include "support/sim_fixture.h"
 
 namespace orvel::test {
@@ -118,6 +122,95 @@ TEST(SimObserver, DroppedItIsNotCalledAndNoLongerKeepsTheLoopRunning) {
     changeValueElsewhere("two");
     EXPECT_EQ(loop->runFor(5), RunLoop::RunResult::Finished);
     EXPECT_EQ(heard.size(), 1u);
+  }).join();
+}
+
+// Two fields (the first has the focus) and a web page that is still loading.
+constexpr const char* kForm = R"({
+  "apps": [{"pid": 10, "name": "Browser", "ax": {"children": [
+    {"id": "win", "role": "AXWindow", "children": [
+      {"id": "first", "role": "AXTextField", "focused": true, "settable": ["AXFocused"]},
+      {"id": "second", "role": "AXTextField", "settable": ["AXFocused"]},
+      {"id": "page", "role": "AXWebArea", "busy": true}
+    ]}
+  ]}}]
+})";
+
+ElementRef formElement(std::size_t index) {
+  Value children;
+  accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXChildren", children);
+  ElementRef window = *(*children.asList())[0].asElement();
+  accessibility().axCopyAttributeValue(window, "AXChildren", children);
+  return *(*children.asList())[index].asElement();
+}
+
+ElementRef focusedElement() {
+  Value focused;
+  accessibility().axCopyAttributeValue(accessibility().axCreateApplication(10), "AXFocusedUIElement", focused);
+  return focused.asElement() ? *focused.asElement() : ElementRef();
+}
+
+TEST(SimObserver, FocusOnTheFocusedElementAndAPageBusyOrNotAnnounceNothing) {
+  auto& sim = useScene(kForm);
+  // Every notification a change watch counts.
+  const char* watched[] = {"AXValueChanged",         "AXTitleChanged",       "AXFocusedUIElementChanged",
+                           "AXSelectedChildrenChanged", "AXSelectedTextChanged", "AXUIElementDestroyed",
+                           "AXCreated",              "AXLayoutChanged",      "AXWindowCreated",
+                           "AXMenuOpened"};
+  std::vector<std::string> heard;
+  std::thread([&] {
+    AXObserverRef observer;
+    ASSERT_EQ(accessibility().axObserverCreate(
+                  10, [&heard](const ElementRef&, const std::string& name) { heard.push_back(name); }, observer),
+              kAXErrorSuccess);
+    for (const char* name : watched) {
+      accessibility().axObserverAddNotification(observer, accessibility().axCreateApplication(10), name);
+    }
+    accessibility().axObserverAddToCurrentRunLoop(observer);
+    auto settle = [] { RunLoop::current()->runFor(0.05); };
+
+    struct Change {
+      const char* what;
+      std::function<void()> make;
+    };
+    const Change nothingAnnounced[] = {
+        {"AXFocused set on the focused field",
+         [] { EXPECT_EQ(accessibility().axSetAttributeValue(formElement(0), "AXFocused", Value::boolean(true)),
+                        kAXErrorSuccess); }},
+        {"focus command on the focused field",
+         [&sim] { sim::controlCommand(sim, R"({"cmd":"focus","pid":10,"element":"first"})"); }},
+        {"set-attr AXFocused on the focused field",
+         [&sim] {
+           sim::controlCommand(sim, R"({"cmd":"set-attr","pid":10,"element":"first","attr":"AXFocused","value":true})");
+         }},
+        {"the page stops loading",
+         [&sim] {
+           sim::controlCommand(
+               sim, R"({"cmd":"set-attr","pid":10,"element":"page","attr":"AXElementBusy","value":false})");
+         }},
+        {"the page loads again",
+         [&sim] {
+           sim::controlCommand(
+               sim, R"({"cmd":"set-attr","pid":10,"element":"page","attr":"AXElementBusy","value":true})");
+         }},
+    };
+    for (const Change& change : nothingAnnounced) {
+      SCOPED_TRACE(change.what);
+      change.make();
+      settle();
+      EXPECT_EQ(heard.size(), 0u);
+      EXPECT_TRUE(focusedElement() == formElement(0));
+    }
+
+    // Focus set on the other field moves there, once announced.
+    EXPECT_EQ(accessibility().axSetAttributeValue(formElement(1), "AXFocused", Value::boolean(true)), kAXErrorSuccess);
+    settle();
+    EXPECT_EQ(heard, std::vector<std::string>{"AXFocusedUIElementChanged"});
+    EXPECT_TRUE(focusedElement() == formElement(1));
+    Value firstFocused;
+    accessibility().axCopyAttributeValue(formElement(0), "AXFocused", firstFocused);
+    EXPECT_FALSE(firstFocused.truthy());
+    accessibility().axObserverRemoveFromCurrentRunLoop(observer);
   }).join();
 }
 

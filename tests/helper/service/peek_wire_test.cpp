@@ -106,6 +106,29 @@ TEST_F(PeekWire, TheSnapshotIsNamedOrFoundByApp) {
   EXPECT_STREQ(byApp["result"]["elements"][0]["value"].GetString(), "ann");
 }
 
+TEST(PeekHitWire, APointNamesTheFramedElementThereThroughGroupsWithoutFrames) {
+  // The label and the button sit two groups deep; neither group has a frame of its own.
+  SceneServe serve(R"({"displays": [{"id": 1, "bounds": [0, 0, 1512, 982], "pixelWidth": 3024}],
+    "apps": [{"pid": 30, "name": "Shop", "active": true, "ax": {"children": [
+        {"role": "AXWindow", "title": "Basket", "windowNumber": 301, "frame": [100, 100, 600, 400], "children": [
+          {"role": "AXGroup", "children": [{"role": "AXGroup", "children": [
+            {"role": "AXStaticText", "description": "Total", "value": "12.50", "frame": [120, 130, 200, 20]},
+            {"role": "AXButton", "title": "Pay", "frame": [120, 170, 80, 30], "actions": ["AXPress"]}]}]}]}]}}],
+    "windows": [{"number": 301, "owner": 30, "bounds": [100, 100, 600, 400], "title": "Basket"}]})");
+  auto look = serve.ask("look", R"({"app": "Shop", "maxEdge": 600})");  // scale 1: pixels are points
+  ASSERT_TRUE(look["ok"].GetBool()) << toJson(look);
+  std::string sid = look["result"]["snapshot"].GetString();
+  auto reply = serve.ask("peek", R"({"snapshot": ")" + sid + R"(", "points": [[40, 40], [50, 85], [400, 300]]})");
+  ASSERT_TRUE(reply["ok"].GetBool()) << toJson(reply);
+  const auto& points = reply["result"]["points"];
+  ASSERT_EQ(points.Size(), 3u);
+  EXPECT_STREQ(points[0]["role"].GetString(), "AXStaticText");
+  EXPECT_STREQ(points[0]["name"].GetString(), "Total");
+  EXPECT_STREQ(points[1]["role"].GetString(), "AXButton");
+  EXPECT_STREQ(points[1]["name"].GetString(), "Pay");
+  EXPECT_STREQ(points[2]["role"].GetString(), "AXWindow");  // on no element: the window itself
+}
+
 
 TEST(PeekScreenWire, PointsOverOrvelsOwnWindowAreRefused) {
   // The desktop app (the helper's parent) shows a window on the right half; an editor on the left.

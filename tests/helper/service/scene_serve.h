@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,12 @@ class SceneServe {
     auto line = child_.readLine(seconds);
     EXPECT_TRUE(line) << "no line within " << seconds << " s";
     return parseJson(line.value_or("{}"));
+  }
+  // The next line when one comes within the wait, else nothing (no failure).
+  std::optional<rapidjson::Document> nextWithin(double seconds) {
+    auto line = child_.readLine(seconds);
+    if (!line) return std::nullopt;
+    return parseJson(*line);
   }
   // Sends a request with id 1 and the command and arguments, and returns its reply.
   rapidjson::Document ask(const std::string& cmd, const std::string& args, double seconds = 20) {

@@ -1,7 +1,9 @@
 // The helper program with a few extra commands that only tests need: a command that runs until it
 // is stopped, one that reports its time budget, handlers that misbehave (fail oddly, throw, or
-// return results that cannot be written), one that keeps a window drawn, so that a test can see
-// the settings put back when the process ends, and one that shows the overlay as an act does.
+// return results that cannot be written), one that keeps a window drawn and one that pastes, two
+// that add work to the end of the process (writing what the desktop recorded, or a slow step), so
+// that a test can see what is put back when the process ends, and one that shows the overlay as an
+// act does.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +13,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "input/paste.h"
 #include "input/sky.h"
 #include "job/end_process.h"
+#include "job/end_signals.h"
+#include "platform/process_state.h"
+#include "platform/sim/control_channel.h"
 #include "platform/sim/posted_json.h"
 #include "platform/sim/backend.h"
 #include "service/cli.h"
@@ -120,19 +126,60 @@ Result nanEvent(const rj::Value&, ErrorValue&) {
   orvel::writeLine(event);
   return rj::Document(rj::kObjectType);
 }
-// Writes what the desktop recorded to standard error as the process ends: registered before the
-// first window is pinned, so it runs after the release (the latest registration runs first).
+// Writes what the desktop recorded, then its pasteboard, to standard error as the process ends:
+// registered before the first window is pinned, so it runs after the release (the latest
+// registration runs first), and after the wait for a paste (which comes before all such work).
 void reportRecordAtEnd() {
   auto* sim = dynamic_cast<orvel::sim::SimPlatform*>(&orvel::platform());
   if (!sim) return;
-  std::string record = orvel::sim::eventsReply(*sim, false) + "\n";
+  std::string record = orvel::sim::eventsReply(*sim, false) + "\n" +
+                       orvel::sim::controlCommand(*sim, R"({"cmd":"pasteboard"})") + "\n";
   std::fputs(record.c_str(), stderr);
+}
+
+void reportRecordOnce() {
+  static std::once_flag reporting;
+  std::call_once(reporting, [] { orvel::runAtProcessEnd(reportRecordAtEnd); });
+}
+
+// Makes the end of the process write the record (above); answers {}.
+Result recordAtEnd(const rj::Value&, ErrorValue&) {
+  reportRecordOnce();
+  return rj::Document(rj::kObjectType);
+}
+
+// Process-end work that takes a while, announced on standard error as it begins and ends, so that
+// a test can send a second signal while it runs.
+void slowEnd() {
+  std::fputs("slow end work begins\n", stderr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::fputs("slow end work ends\n", stderr);
+}
+
+Result slowEndAtEnd(const rj::Value&, ErrorValue&) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { orvel::runAtProcessEnd(slowEnd); });
+  return rj::Document(rj::kObjectType);
+}
+
+// args: pid, text; pastes the text into the application with posted keys and answers {"menu":
+// pasteText's answer}.
+Result paste(const rj::Value& args, ErrorValue& err) {
+  auto pid = args.FindMember("pid");
+  auto text = args.FindMember("text");
+  if (pid == args.MemberEnd() || !pid->value.IsInt() || text == args.MemberEnd() || !text->value.IsString()) {
+    err = orvel::uiFail("bad-request", "pid and text please");
+    return std::nullopt;
+  }
+  rj::Document result(rj::kObjectType);
+  result.AddMember("menu", orvel::pasteText({pid->value.GetInt(), false}, text->value.GetString(), false),
+                   result.GetAllocator());
+  return result;
 }
 
 // args: window (number), bounds ([x, y, width, height]); answers {"answer": skyKeepVisible's answer}.
 Result keepVisible(const rj::Value& args, ErrorValue& err) {
-  static std::once_flag reporting;
-  std::call_once(reporting, [] { orvel::runAtProcessEnd(reportRecordAtEnd); });
+  reportRecordOnce();
   auto window = args.FindMember("window");
   auto bounds = args.FindMember("bounds");
   if (window == args.MemberEnd() || !window->value.IsUint() || bounds == args.MemberEnd() ||
@@ -150,7 +197,9 @@ Result keepVisible(const rj::Value& args, ErrorValue& err) {
 
 int main(int argc, char** argv) {
   if (!orvel::reserveStandardDescriptors()) return 1;
+  orvel::endOnSignals();
   if (!orvel::sim::installDesktopFromEnvironment("serve-test-helper")) return 1;
+  orvel::installProcessState(std::make_unique<orvel::ProcessState>());
   if (argc == 2 && std::strcmp(argv[1], "serve") == 0) {
     static const orvel::HandlerTable extra{
         {"test-until-stopped", untilStopped}, {"test-seconds-left", secondsLeft}, {"test-sleep", sleepFor},
@@ -159,6 +208,7 @@ int main(int argc, char** argv) {
         {"test-int-unchecked", readsIntUnchecked}, {"test-nan", nanResult},     {"test-bad-text", badTextResult},
         {"test-nan-event", nanEvent},     {"test-keep-visible", keepVisible},
         {"test-act-overlay", actOverlay},
+        {"test-record-at-end", recordAtEnd}, {"test-slow-end", slowEndAtEnd}, {"test-paste", paste},
     };
     orvel::serveCommand(&extra);
   }

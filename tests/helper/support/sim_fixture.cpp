@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process_state.h"
 #include "platform/sim/backend.h"
 
 namespace orvel::test {
@@ -14,6 +15,8 @@ sim::SimPlatform& useScene(const std::string& sceneJson) {
     desktop = sim::simPlatformFromScene("{}", error);
   }
   sim::SimPlatform& ref = *desktop;
+  // The old state goes first, while the desktop its snapshots came from is still installed.
+  installProcessState(std::make_unique<ProcessState>());
   installPlatform(std::move(desktop));
   return ref;
 }
