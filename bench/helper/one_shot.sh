@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Whole-process time of one-shot subcommands (scene loading included) against a trivial program
-# that loads the same shared libraries and prints one line, measured in the same run.
+# Whole-process time of one-shot subcommands (scene loading included) against the floor, a bare
+# C++ program that prints one line through the standard library, measured in the same run.
 # Usage: bench/helper/one_shot.sh [build dir]   (needs hyperfine)
 set -euo pipefail
 build=${1:-build}

@@ -1,14 +1,8 @@
-// Loads the helper's shared libraries, does nothing of substance, prints one line.
-#include <uriparser/Uri.h>
+// The floor for the one-shot subcommands: a bare C++ program that prints one line through the
+// standard library and links nothing else.
+#include <iostream>
 
-#include <cstdio>
-#include <string>
-
-int main(int argc, char**) {
-  UriUriA uri;
-  const char* error = nullptr;
-  std::string text = argc > 5 ? "https://example.com/" : "x";
-  if (uriParseSingleUriA(&uri, text.c_str(), &error) == URI_SUCCESS) uriFreeUriMembersA(&uri);
-  std::puts("{\"tested\":false}");
+int main() {
+  std::cout << "{\"tested\":false}\n";
   return 0;
 }

@@ -4,13 +4,15 @@
 //
 // Contract:
 // - Threads: any thread. The functions only read the Desktop passed in; the caller keeps it from
-//   changing for the call (the simulated platform's lock, or a copy of its own). Cairo and Pango
-//   objects are made and freed per call, so calls on different threads share nothing.
+//   changing for the call (the simulated platform's lock, or a copy of its own). Each call draws
+//   on a canvas of its own (platform/drawing.h), so calls on different threads share nothing.
 // - Blocking: draws on the calling thread; a large area takes a while, nothing is waited for.
 // - Coordinates: areas and frames are global screen points (origin at the top-left corner of the
 //   main display, y downwards). The image is `width` × `height` pixels covering `area`, so the
 //   pixels per point are width / area.width across and height / area.height down.
 // - Ownership: the bitmaps returned are the caller's (bitmap.h's format).
+// - Failure: without the drawing module nothing is drawn: the renderers answer nullopt, as a
+//   capture that cannot be made.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 #include "service/tools/tool_values.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +11,15 @@
 namespace orvel {
 namespace rj = rapidjson;
 
+long long integerArgument(const std::string& text) {
+  // strtoll in base 10 reads exactly that form and saturates at the limits; the program never
+  // changes the C locale, so blanks are the usual six.
+  return std::strtoll(text.c_str(), nullptr, 10);
+}
+
 std::optional<pid_t> pidArgument(const std::string& text) {
-  errno = 0;
-  long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (errno == ERANGE || value < std::numeric_limits<pid_t>::min() || value > std::numeric_limits<pid_t>::max()) {
-    return std::nullopt;
-  }
+  long long value = integerArgument(text);
+  if (value < std::numeric_limits<pid_t>::min() || value > std::numeric_limits<pid_t>::max()) return std::nullopt;
   return static_cast<pid_t>(value);
 }
 

@@ -13,8 +13,13 @@
 
 namespace orvel {
 
-// A process id argument, read leniently as a decimal integer (text that is not a number reads as
-// 0). A number outside the range of process ids names no process: nullopt, never a wrapped pid.
+// An integer argument, read leniently: leading blanks, an optional sign, then decimal digits up
+// to the first other character; text that is no number reads as 0. A number beyond the range of
+// long long reads as the nearest limit, never a wrapped value.
+long long integerArgument(const std::string& text);
+
+// A process id argument (integerArgument). A number outside the range of process ids names no
+// process: nullopt, never a wrapped pid.
 std::optional<pid_t> pidArgument(const std::string& text);
 
 // Window bounds that are readable: present and every component a finite number. Others count as
