@@ -1,9 +1,7 @@
 #include "observe/look_command.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "apps/app_refs.h"
 #include "apps/guards.h"
@@ -11,6 +9,7 @@
 #include "ax/readers.h"
 #include "ax/walk.h"
 #include "ax/windows.h"
+#include "input/event_route.h"
 #include "input/sky.h"
 #include "job/after_reply.h"
 #include "job/job.h"
@@ -48,8 +47,6 @@ void walkWindow(NodeWalk& walk, const ElementRef& window, const WalkLimits& limi
   newNodeWalk(walk, limits, plan.pid, plan.number, plan.scale, plan.frame);
   walkNodes(window, 0, walk);
 }
-
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // Reads the window into the look result and makes the snapshot it names, leaving the storing to
 // the caller; nothing with `err` set on failure.
@@ -177,7 +174,7 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const LookOptions& opt
   NodeWalk walk;
   walkWindow(walk, window, options.walk, plan);
   if (warmedNow && walk.chars <= kSecondWalkMaxChars && !walk.cut && !walk.interrupted) {
-    pause(kSecondWalkWaitMs);
+    pauseMs(kSecondWalkWaitMs);
     walkWindow(walk, window, options.walk, plan);
   }
 
@@ -186,7 +183,7 @@ Result readWindow(const RunningApp& app, std::uint32_t w, const LookOptions& opt
   bool webHidden = false;
   if (!settled && !covered) {
     for (int poll = 0; poll < kLazyWebPolls && !jobInterrupt(); ++poll) {
-      pause(kLazyWebPollMs);
+      pauseMs(kLazyWebPollMs);
       walkWindow(walk, window, options.walk, plan);
       if (walk.sawWebArea || walk.interrupted) break;
     }
