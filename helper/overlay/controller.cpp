@@ -53,12 +53,12 @@ std::optional<OverlayController::WindowInfo> OverlayController::windowInfo(std::
 
 // ---- Work queue and reader thread ---------------------------------------------------------------
 
-void OverlayController::begin(const rapidjson::Value& overlay, const std::optional<RunningApp>& app,
+void OverlayController::begin(const std::optional<OverlayTexts>& overlay, const std::optional<RunningApp>& app,
                               std::uint32_t window) {
-  armed_.exchange(overlay.IsObject());
-  if (!overlay.IsObject()) return;
+  armed_.exchange(overlay.has_value());
+  if (!overlay) return;
   used_.exchange(true);
-  OverlayTexts texts = readOverlayTexts(overlay);
+  const OverlayTexts& texts = *overlay;
   std::string text = withAppName(texts.working, app ? shownName(*app) : std::string());
   loop_->post([this, text, stop = texts.stop, wanted = texts.cursor, window] {
     ensureWindows();

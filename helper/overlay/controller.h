@@ -50,7 +50,7 @@ class OverlayController {
   OverlayController& operator=(const OverlayController&) = delete;
 
   // Work queue.
-  void begin(const rapidjson::Value& overlay, const std::optional<RunningApp>& app, std::uint32_t window);
+  void begin(const std::optional<OverlayTexts>& overlay, const std::optional<RunningApp>& app, std::uint32_t window);
   void moveTo(std::uint32_t window, double x, double y);
   void click();
   void end(bool interrupted);

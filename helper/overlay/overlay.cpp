@@ -22,8 +22,8 @@ void overlayInstall() {
   installedOverlay.store(new OverlayController(RunLoop::current(), emitUserStop));
 }
 
-void overlayBegin(const rapidjson::Value& value, const std::optional<RunningApp>& app, std::uint32_t window) {
-  if (auto* o = overlay()) o->begin(value, app, window);
+void overlayBegin(const std::optional<OverlayTexts>& texts, const std::optional<RunningApp>& app, std::uint32_t window) {
+  if (auto* o = overlay()) o->begin(texts, app, window);
 }
 void overlayMoveTo(std::uint32_t window, double x, double y) {
   if (auto* o = overlay()) o->moveTo(window, x, y);

@@ -19,6 +19,7 @@
 
 #include <rapidjson/document.h>
 
+#include "overlay/overlay_request.h"
 #include "platform/workspace.h"
 
 namespace orvel {
@@ -27,9 +28,10 @@ namespace orvel {
 // life of the process; the Stop button writes the user-stop event. Once per process.
 void overlayInstall();
 
-// Shows the bar for an act when `overlay` is an object (its texts and cursor choice), on the
-// screen of the target window.
-void overlayBegin(const rapidjson::Value& overlay, const std::optional<RunningApp>& app, std::uint32_t window);
+// Shows the bar for an act that was given overlay texts (an act without an `overlay` object shows
+// nothing), on the screen of the target window.
+void overlayBegin(const std::optional<OverlayTexts>& overlay, const std::optional<RunningApp>& app,
+                  std::uint32_t window);
 // Sends the cursor toward the point, travelling with the window, and waits until it arrives.
 void overlayMoveTo(std::uint32_t window, double x, double y);
 // Starts a click pulse on the cursor.

@@ -113,7 +113,10 @@ class OverlayControllerTest : public ::testing::Test {
     return order;
   }
   void begin(const char* overlay, pid_t pid = 410, std::uint32_t window = 2001) {
-    overlay_->begin(parseJson(overlay), workspace().runningApplication(pid), window);
+    rapidjson::Document doc = parseJson(overlay);
+    std::optional<OverlayTexts> texts;
+    if (doc.IsObject()) texts = readOverlayTexts(doc);
+    overlay_->begin(texts, workspace().runningApplication(pid), window);
     ASSERT_TRUE(pumpUntil([&] { return shown(overlay_->panels().bar); })) << "no bar for " << overlay;
   }
   void hold(const char* args) { overlay_->hold(readHoldArgs(parseJson(args))); }
@@ -439,7 +442,7 @@ TEST_F(OverlayControllerTest, ASecondActWithinTheLingerContinuesFromWhereTheCurs
 }
 
 TEST_F(OverlayControllerTest, ActWithoutAnOverlayObjectShowsNothingAndMovesReturnAtOnce) {
-  overlay_->begin(parseJson("null"), workspace().runningApplication(410), 2001);
+  overlay_->begin(std::nullopt, workspace().runningApplication(410), 2001);
   double seconds = unservedMoveSeconds(2001, 400, 300);
   EXPECT_LT(seconds, OverlayController::kMoveWait / 3) << "the move waited " << seconds << " s";
   overlay_->click();

@@ -50,13 +50,14 @@ Result untilStopped(const rj::Value&, ErrorValue& err) {
 // Shows the overlay as an act does (args: overlay, app as a pid, window), announces with a step
 // event that it runs, and once it is stopped ends the overlay as an interrupted act does.
 Result actOverlay(const rj::Value& args, ErrorValue& err) {
-  static const rj::Value kNone;
   auto overlay = args.FindMember("overlay");
   auto pid = args.FindMember("app");
   auto window = args.FindMember("window");
   std::optional<orvel::RunningApp> app;
   if (pid != args.MemberEnd() && pid->value.IsInt()) app = orvel::workspace().runningApplication(pid->value.GetInt());
-  orvel::overlayBegin(overlay != args.MemberEnd() ? overlay->value : kNone, app,
+  std::optional<orvel::OverlayTexts> texts;
+  if (overlay != args.MemberEnd() && overlay->value.IsObject()) texts = orvel::readOverlayTexts(overlay->value);
+  orvel::overlayBegin(texts, app,
                       window != args.MemberEnd() && window->value.IsUint() ? window->value.GetUint() : 0);
   Result result = untilStopped(args, err);
   orvel::overlayEnd(true);
