@@ -31,7 +31,7 @@ namespace orvel::test {
 
 // On macOS 26, with the window server's background routes: Editor (pid 10) has one window, 501,
 // in the back; Other (pid 20) is in front with window 601. Presses and menus write what happened
-// into the value of Editor's "log" element.
+// into the value of Editor's "log" element; pressing More moves Editor's focus to the Name field.
 inline constexpr const char* kEditorScene = R"({
   "system": {"os": "26.0"},
   "displays": [{"id": 1, "bounds": [0, 0, 1512, 982], "main": true}],
@@ -42,14 +42,17 @@ inline constexpr const char* kEditorScene = R"({
          "on": {"press": [{"cmd": "set-attr", "element": "log", "attr": "AXValue", "value": "pressed"}]}},
         {"id": "more", "role": "AXButton", "title": "More", "frame": [220, 100, 80, 30],
          "actions": ["AXPress", "AXShowMenu"],
-         "on": {"AXShowMenu": [{"cmd": "set-attr", "element": "log", "attr": "AXValue", "value": "menu"}]}},
+         "on": {"AXShowMenu": [{"cmd": "set-attr", "element": "log", "attr": "AXValue", "value": "menu"}],
+                "press": [{"cmd": "focus", "element": "name"}]}},
         {"id": "picture", "role": "AXImage", "title": "Picture", "frame": [320, 100, 60, 30]},
         {"id": "name", "role": "AXTextField", "title": "Name", "value": "", "frame": [120, 150, 200, 24],
          "settable": ["AXValue", "AXFocused"]},
         {"id": "amount", "role": "AXSlider", "title": "Amount", "value": 3, "frame": [120, 200, 200, 24],
          "settable": ["AXValue"]},
         {"id": "ghost", "role": "AXButton", "title": "Ghost"},
-        {"id": "log", "role": "AXStaticText", "title": "Log", "value": ""}]}]}},
+        {"id": "log", "role": "AXStaticText", "title": "Log", "value": ""},
+        {"id": "search", "role": "AXSearchField", "title": "Find", "value": "", "frame": [120, 250, 200, 24],
+         "actions": ["AXPress"]}]}]}},
     {"pid": 20, "name": "Other", "bundleId": "com.example.other", "active": true, "ax": {"children": [
       {"id": "owin", "role": "AXWindow", "title": "Other", "windowNumber": 601}]}}],
   "windows": [
@@ -57,8 +60,9 @@ inline constexpr const char* kEditorScene = R"({
     {"number": 501, "owner": 10, "bounds": [100, 50, 400, 300], "title": "Doc"}]
 })";
 
-// The elements of Editor's window in kEditorScene, numbered 1 to 7 in a snapshot made of them.
-inline const std::vector<std::string> kEditorElements = {"ok", "more", "picture", "name", "amount", "ghost", "log"};
+// The elements of Editor's window in kEditorScene, numbered 1 to 8 in a snapshot made of them.
+inline const std::vector<std::string> kEditorElements = {"ok",    "more",  "picture", "name",
+                                                         "amount", "ghost", "log",     "search"};
 
 inline Step stepOf(StepKind kind, const std::string& kindText) {
   Step step;
