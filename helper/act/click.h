@@ -7,6 +7,8 @@
 // real click. Points are global screen points.
 #pragma once
 
+#include <string>
+
 #include "act/act_context.h"
 #include "act/step_args.h"
 #include "job/error_value.h"
@@ -17,11 +19,19 @@ namespace orvel {
 enum class PressResult {
   NotDone,   // nothing was done; another route may be tried
   Done,
-  NoAnswer,  // the application did not answer in time; it may or may not have happened
+  // The application let an accessibility call of the press time out (the action, the focus, or a
+  // read on the way to them): what was asked may or may not have happened, and an application
+  // that does not answer gets no other route either, since the watch could not judge it.
+  NoAnswer,
 };
 
 bool doClick(const Step& step, ActContext& ctx, ErrorValue& err);
+// Performs the action when the element lists it; otherwise, when allowed, gives an editable text
+// input the keyboard focus instead.
 PressResult press(const ElementRef& element, const std::string& action, bool focusTextField);
+// Presses what a click at the point would: the element of the event target's application there, or
+// the nearest of its two ancestors that takes a press; only inside the run's window (when there is
+// one) and never inside web content.
 PressResult pressAt(const ActContext& ctx, Point point);
 // Always sends: through the window server's background click when it can, else to the process.
 void appClick(const ActContext& ctx, bool rightButton, int count, Point point);

@@ -28,9 +28,14 @@ struct Located {
 };
 
 // Finds the target (an element of the snapshot, found again through `rebind` when needed, or a
-// point of its image) and moves the overlay cursor there.
+// point of its image) and moves the overlay cursor there (not for an element without a frame,
+// which has no place on screen to show). Fails with the interrupt word when a cancel or the
+// deadline came while the cursor moved.
 bool locate(const StepTarget& target, ActContext& ctx, Located& out, ErrorValue& err);
-// Checks what lies under the point before input is sent there; on a screen snapshot sets pointPid.
+// Checks what lies under the point before input is sent there, in this order: Orvel's own site,
+// then (for real input or a screen snapshot) the stop bar, Orvel's own windows, a security prompt,
+// the approved process, another window on top. On a screen snapshot sets pointPid (0 for real
+// input, which goes to the system's input stream).
 bool checkPoint(ActContext& ctx, bool real, Point point, ErrorValue& err);
 // The process that owns the point when the snapshot is a reading of the whole screen (the owner of
 // the topmost window there); 0 otherwise. Lets the watch look at the right application before
