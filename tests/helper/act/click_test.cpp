@@ -9,6 +9,7 @@
 
 #include "act/act_fixture.h"
 #include "act/step_dispatch.h"
+#include "input/post_mouse.h"
 #include "platform/events.h"
 
 namespace orvel::test {
@@ -83,6 +84,24 @@ TEST_F(ClickTest, ClicksThatNoPressCanServeGoToTheProcessAsEvents) {
     }
     EXPECT_EQ(!sim.postedRecords().empty(), c.throughWindowServer) << c.name;
   }
+}
+
+TEST_F(ClickTest, ARealClickBringsTheApplicationForwardAndPutsThePointerBack) {
+  auto& sim = start(kEditorScene);
+  useEditorSnapshot();
+  Step step = clickOn(elementTarget(1), true);
+  step.real = true;
+  ErrorValue err;
+  ASSERT_TRUE(doClick(step, ctx_, err)) << err.code << " " << err.message;
+  EXPECT_EQ(ctx_.via, Via::Pointer);
+  EXPECT_EQ(workspace().frontmostApplication()->pid, 10);
+  auto posted = sim.postedEvents();
+  ASSERT_TRUE(anyOfType(posted, EventType::RightMouseDown));
+  for (const auto& p : posted) {
+    EXPECT_EQ(p.route, PostedEvent::Route::HIDTap);
+    EXPECT_EQ(p.event.location, (Point{160, 115}));
+  }
+  EXPECT_EQ(pointerLocation(), (Point{200, 200}));
 }
 
 // Inside a button, a cell and a web page: the press goes to the nearest element that takes it, at
