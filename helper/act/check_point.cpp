@@ -29,7 +29,8 @@ bool checkPoint(ActContext& ctx, bool real, Point point, ErrorValue& err) {
   if (!wide) return true;
 
   if (real && overlayBarAt(point.x, point.y)) {
-    err = uiFail("element-stale", "Orvel's own stop bar is on top at that point; use an element instead of a point there");
+    err = uiFail("element-stale",
+                 "Orvel's own stop bar is on top at that point; use an element instead of a point there");
     return false;
   }
   pid_t elementOwner = 0;

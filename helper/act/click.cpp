@@ -89,7 +89,8 @@ ElementRef pressableAround(PressCalls& calls, const ElementRef& hit) {
 }
 
 ErrorValue noAnswerError() {
-  return uiFail("timeout", "The app didn't answer the click, so it wasn't sent again (it may have happened); look to check");
+  return uiFail("timeout",
+                "The app didn't answer the click, so it wasn't sent again (it may have happened); look to check");
 }
 
 // Sets `via` for an accessibility press and answers whether the click is settled (done or failed).

@@ -56,7 +56,8 @@ bool doStep(const Step& step, ActContext& ctx, ErrorValue& err) {
   }
   // Neither the application nor a process found under a point of the screen may be a prompt the
   // user must answer themselves.
-  if (step.kind != StepKind::Wait && (isSystemPrompt(ctx.app.pid) || (ctx.pointPid != 0 && isSystemPrompt(ctx.pointPid)))) {
+  if (step.kind != StepKind::Wait &&
+      (isSystemPrompt(ctx.app.pid) || (ctx.pointPid != 0 && isSystemPrompt(ctx.pointPid)))) {
     err = systemPromptError();
     return false;
   }
