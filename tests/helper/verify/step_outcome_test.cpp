@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/running_job.h"
+#include "platform/run_loop.h"
 #include "service/job_control.h"
 #include "support/sim_fixture.h"
 #include "verify/watch_scene.h"
@@ -121,6 +122,10 @@ TEST(StepOutcome, TypedTextIsLookedForInTheField) {
        R"([{"cmd": "set-attr", "element": "field", "attr": "AXValue", "value": "hello", "delayMs": 1500}])"},
       {"a into banana, still banana", typeStep(StepKind::Type, "a"), "fruit", kNothing, Outcome::Unsure,
        "The field's value doesn't show the text as typed; look to check"},
+      // The value changed and holds the text, but no more often than before: not typed.
+      {"a into banana, now banana!", typeStep(StepKind::Type, "a"), "fruit",
+       [](sim::SimPlatform& sim) { setValue(sim, "fruit", Value::string("Banana!")); }, Outcome::Unsure,
+       "The field's value doesn't show the text as typed; look to check"},
       {"the target field did not change", typeStep(StepKind::Type, "hello"), "field", kNothing, Outcome::NoChange,
        "The field's value didn't change, so the text didn't go in"},
       {"the focused field, not a target, did not change", typeStep(StepKind::Type, "hello"), "", kNothing,
@@ -136,6 +141,16 @@ TEST(StepOutcome, TypedTextIsLookedForInTheField) {
       {"the focused element has no value, the window changed", typeStep(StepKind::Type, "hello"), "",
        [](sim::SimPlatform& sim) {
          control(sim, R"({"cmd":"set-attr","pid":10,"element":"win","attr":"AXTitle","value":"Sent"})");
+       },
+       Outcome::Unsure, "Something changed, but the field's value can't be read; look to check", "[]", "label"},
+      // The window changes and changes back during the first settle: the change still counts.
+      {"the focused element has no value, the window changed and changed back", typeStep(StepKind::Type, "hello"),
+       "",
+       [](sim::SimPlatform& sim) {
+         RunLoop::current()->addTimer(0.3, 0, [&sim] {
+           setQuietly(sim, 10, "win", "AXTitle", Value::string("Sent"));
+           RunLoop::current()->addTimer(0.001, 0, [&sim] { setQuietly(sim, 10, "win", "AXTitle", Value::string("Form")); });
+         });
        },
        Outcome::Unsure, "Something changed, but the field's value can't be read; look to check", "[]", "label"},
       {"the focused element has no value, nothing changed", typeStep(StepKind::Type, "hello"), "", kNothing,
