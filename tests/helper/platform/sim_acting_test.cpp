@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "ax/scene_elements.h"
+#include "input/key_combo.h"
 #include "input/post_keys.h"
 #include "input/post_mouse.h"
 #include "input/running_job.h"
@@ -309,6 +311,133 @@ TEST(SimActing, ToggleFlipsACheckBoxAndRefusesWhatIsNoNumber) {
   EXPECT_EQ(sim::controlCommand(sim, R"({"cmd":"toggle","pid":10,"element":"name"})"),
             R"({"ok":false,"error":"only a number, a boolean or no value can be toggled"})");
   EXPECT_EQ(text(attr(sceneElement(sim, 10, "name"), "AXValue")), "x");
+}
+
+// What an attribute of a scene element shows, for comparing: a text, a whole number, a point as
+// "x,y", "gone" for an element that no longer exists, "-" for no value.
+std::string shown(sim::SimPlatform& sim, pid_t pid, const std::string& id, const std::string& name) {
+  std::uint64_t serial = sim.withDesktop([&](sim::Desktop& d) -> std::uint64_t {
+    auto it = d.app(pid)->ids.find(id);
+    return it == d.app(pid)->ids.end() ? 0 : it->second;
+  });
+  if (!serial) return "gone";
+  Value v;
+  if (accessibility().axCopyAttributeValue(sim::simElement(pid, serial), name, v) != kAXErrorSuccess) return "-";
+  if (v.asString()) return *v.asString();
+  if (v.asUrl()) return *v.asUrl();
+  if (v.kind() == Value::Kind::Boolean) return v.truthy() ? "true" : "false";
+  if (v.isNumber()) return std::to_string(static_cast<long>(v.asNumber().value()));
+  if (v.asPoint()) return std::to_string(static_cast<long>(v.asPoint()->x)) + "," + std::to_string(static_cast<long>(v.asPoint()->y));
+  return "?";
+}
+
+std::string windowName(std::uint32_t number) {
+  auto windows = windowServer().cgWindowListCopyWindowInfo(kWindowListAll, 0);
+  for (const auto& w : windows.value()) {
+    if (w.number == number && w.name.asString()) return *w.name.asString();
+  }
+  return "";
+}
+
+void press(sim::SimPlatform& sim, pid_t pid, const std::string& id) {
+  ASSERT_EQ(accessibility().axPerformAction(sceneElement(sim, pid, id), "AXPress"), kAXErrorSuccess) << id;
+}
+
+void deviceKeys(const std::string& combo) {
+  std::uint16_t code = 0;
+  std::uint64_t flags = 0;
+  ASSERT_TRUE(parseKeyCombo(combo, code, flags)) << combo;
+  postKey({0, true}, code, flags);
+}
+
+TEST(SimActing, TheDemoDesktopHasControlsThatDoWhatUsersExpect) {
+  struct Expect {
+    pid_t pid;
+    const char* id;
+    const char* attr;
+    std::string shows;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(sim::SimPlatform&)> act;
+    std::vector<Expect> soon;  // holds at once or within a few seconds (delayed behaviours)
+  };
+  const Case cases[] = {
+      {"Check Now changes the label, then again a moment later",
+       [](sim::SimPlatform& sim) {
+         press(sim, 640, "check-now");
+         EXPECT_EQ(shown(sim, 640, "update-status", "AXValue"), "Checking\u2026");
+       },
+       {{640, "update-status", "AXValue", "Your Mac is up to date"}}},
+      {"the check box toggles",
+       [](sim::SimPlatform& sim) {
+         press(sim, 640, "auto-update");
+         EXPECT_EQ(shown(sim, 640, "auto-update", "AXValue"), "1");
+         press(sim, 640, "auto-update");
+       },
+       {{640, "auto-update", "AXValue", "0"}}},
+      {"the slider takes a number",
+       [](sim::SimPlatform& sim) {
+         EXPECT_EQ(accessibility().axSetAttributeValue(sceneElement(sim, 640, "text-size"), "AXValue", Value::integer(75)),
+                   kAXErrorSuccess);
+       },
+       {{640, "text-size", "AXValue", "75"}, {640, "text-size", "AXMaxValue", "100"}}},
+      {"Not Now takes the banner away", [](sim::SimPlatform& sim) { press(sim, 640, "not-now"); },
+       {{640, "update-banner", "AXRole", "gone"}, {640, "not-now", "AXRole", "gone"}}},
+      {"Show Details shows them and moves down",
+       [](sim::SimPlatform& sim) {
+         EXPECT_EQ(shown(sim, 640, "show-details", "AXPosition"), "1900,410");
+         press(sim, 640, "show-details");
+       },
+       {{640, "show-details", "AXPosition", "1900,460"}, {640, "details", "AXRole", "AXStaticText"}}},
+      {"Back does nothing", [](sim::SimPlatform& sim) { press(sim, 520, "back"); },
+       {{520, "page", "AXTitle", "Example Domain"}, {520, "address", "AXValue", "example.com"}}},
+      {"the link loads the next page",
+       [](sim::SimPlatform& sim) {
+         press(sim, 520, "more-info");
+         EXPECT_EQ(shown(sim, 520, "page", "AXElementBusy"), "true");
+         EXPECT_EQ(shown(sim, 520, "page-heading", "AXTitle"), "Example Domain");  // not yet
+       },
+       {{520, "page", "AXElementBusy", "false"},
+        {520, "page", "AXTitle", "Example Domains"},
+        {520, "page", "AXURL", "https://www.iana.org/help/example-domains"},
+        {520, "browser", "AXTitle", "Example Domains"},
+        {520, "address", "AXValue", "www.iana.org/help/example-domains"},
+        {520, "page-heading", "AXRole", "gone"},
+        {520, "iana-heading", "AXTitle", "Example Domains"}}},
+      {"typing marks the document edited",
+       [](sim::SimPlatform&) { postText({0, true}, u"x"); },
+       {{410, "notes", "AXTitle", "Shopping list.txt \u2014 Edited"}}},
+      {"command-S saves it",
+       [](sim::SimPlatform& sim) {
+         postText({0, true}, u"x");
+         EXPECT_EQ(windowName(2001), "Shopping list.txt \u2014 Edited");
+         deviceKeys("cmd+s");
+         EXPECT_EQ(windowName(2001), "Shopping list.txt");
+         EXPECT_EQ(shown(sim, 410, "save", "AXMenuItemCmdChar"), "S");
+       },
+       {{410, "notes", "AXTitle", "Shopping list.txt"}}},
+      {"the signature can be dragged once Preview is in front",
+       [](sim::SimPlatform&) {
+         ASSERT_TRUE(workspace().activateApplication(700, true));
+         postDrag({610, 590}, {710, 640});
+       },
+       {{700, "signature", "AXPosition", "620,610"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& sim = useScene(sim::kDemoScene);
+    RunningJob job;
+    c.act(sim);
+    auto holds = [&] {
+      for (const Expect& e : c.soon) {
+        if (shown(sim, e.pid, e.id, e.attr) != e.shows) return false;
+      }
+      return true;
+    };
+    for (int i = 0; i < 300 && !holds(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const Expect& e : c.soon) EXPECT_EQ(shown(sim, e.pid, e.id, e.attr), e.shows) << e.id << " " << e.attr;
+  }
 }
 
 }  // namespace
