@@ -17,6 +17,7 @@
 #include "platform/sim/control_channel.h"
 #include "platform/sim/json_text.h"
 #include "platform/sim/scene_loader.h"
+#include "platform/sim/sim_render.h"
 #include "platform/window_server.h"
 #include "platform/workspace.h"
 #include "support/json.h"
@@ -311,6 +312,29 @@ TEST(SimActing, ToggleFlipsACheckBoxAndRefusesWhatIsNoNumber) {
   EXPECT_EQ(sim::controlCommand(sim, R"({"cmd":"toggle","pid":10,"element":"name"})"),
             R"({"ok":false,"error":"only a number, a boolean or no value can be toggled"})");
   EXPECT_EQ(text(attr(sceneElement(sim, 10, "name"), "AXValue")), "x");
+}
+
+TEST(SimActing, PicturesShowACheckBoxsAndASlidersValue) {
+  const std::string scene = R"({"apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+    {"role": "AXWindow", "windowNumber": 1, "children": [
+      {"id": "box", "role": "AXCheckBox", "title": "Bold", "value": 0, "frame": [10, 40, 150, 24]},
+      {"id": "size", "role": "AXSlider", "value": 20, "frame": [10, 80, 150, 24],
+       "attrs": {"AXMinValue": 0, "AXMaxValue": 100}}]}]}}],
+    "windows": [{"number": 1, "owner": 10, "bounds": [0, 0, 200, 120]}]})";
+  const char* const changes[] = {
+      R"({"cmd":"toggle","pid":10,"element":"box"})",
+      R"({"cmd":"set-attr","pid":10,"element":"size","attr":"AXValue","value":90})",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    auto& sim = useScene(scene);
+    auto picture = [&] {
+      return sim.withDesktop([](sim::Desktop& d) { return sim::renderWindow(d, *d.window(1), 200, 120)->rgba; });
+    };
+    auto before = picture();
+    ASSERT_EQ(sim::controlCommand(sim, change), R"({"ok":true})");
+    EXPECT_NE(picture(), before);
+  }
 }
 
 // What an attribute of a scene element shows, for comparing: a text, a whole number, a point as
