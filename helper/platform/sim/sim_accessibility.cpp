@@ -691,7 +691,7 @@ void SimPlatform::axObserverRemoveFromCurrentRunLoop(const AXObserverRef& ref) {
 void SimPlatform::notify(pid_t pid, std::uint64_t serial, const std::string& notification) {
   std::lock_guard<std::mutex> lock(simLock_);
   SimApp* app = desktop_.app(pid);
-  if (!app) return;
+  if (!app || app->exited) return;  // a process that has ended tells nobody anything
   for (auto& weakObserver : observers_) {
     auto observer = weakObserver.lock();
     if (!observer || observer->pid != pid || !observer->loop) continue;
