@@ -55,6 +55,18 @@ std::optional<std::uint64_t> positiveInteger(const rj::Value& object, std::strin
   return static_cast<std::uint64_t>(whole);
 }
 
+std::optional<std::int64_t> integerMember(const rj::Value& object, std::string_view key) {
+  const rj::Value* v = member(object, key);
+  if (!v || !v->IsNumber()) return std::nullopt;
+  if (v->IsInt64()) return v->GetInt64();
+  if (v->IsUint64()) return std::numeric_limits<std::int64_t>::max();  // above the signed range
+  double whole = std::trunc(v->GetDouble());
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (whole >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+  if (whole < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(whole);
+}
+
 std::int32_t positiveLimit(const rj::Value& object, std::string_view key, std::int32_t fallback) {
   auto n = positiveInteger(object, key);
   if (!n) return fallback;

@@ -33,6 +33,11 @@ bool truthy(const rapidjson::Value& object, std::string_view key);
 // exactly (2^32 + 9101 stays itself); values of 2^64 and beyond are held at 2^64 - 1.
 std::optional<std::uint64_t> positiveInteger(const rapidjson::Value& object, std::string_view key);
 
+// The member's integer value when it is a number: truncated toward zero, read exactly for 64-bit
+// integers, and held within the 64-bit signed range (so 1e300 is the largest value, never a
+// wrapped one).
+std::optional<std::int64_t> integerMember(const rapidjson::Value& object, std::string_view key);
+
 // A limit: positiveInteger held at 2147483647 (a limit that large limits nothing), or `fallback`
 // when the member is absent, of the wrong type, or not above 0 as an integer.
 std::int32_t positiveLimit(const rapidjson::Value& object, std::string_view key, std::int32_t fallback);

@@ -21,7 +21,11 @@ const char* outcomeName(Outcome outcome);  // "done", "no_change", "unsure"
 
 // Runs the step; its outcome, or nothing when it failed (then `err` is set).
 std::optional<Outcome> doStepChecked(const Step& step, ActContext& ctx, std::string& evidence, ErrorValue& err);
+// Judges a step that succeeded by its kind, from the watch begun before it.
 Outcome stepOutcome(Watch& watch, const Step& step, std::string& evidence);
+// A "no_change" judged while the job was being stopped becomes "unsure": the watch may have been
+// cut short. Other outcomes stand.
+Outcome unlessStopped(Outcome outcome, std::string& evidence);
 bool valueIs(const Value& value, const std::string& expected);
 // The watched field's value now; `moved` when the focus left the watched element.
 std::optional<std::string> readBack(Watch& watch, bool& moved);

@@ -38,6 +38,7 @@ std::string findApp(Desktop& d, const rj::Value& cmd, SimApp*& app) {
   const rj::Value* pid = controlMember(cmd, "pid");
   if (!pid || !pid->IsInt()) return "\"pid\" must be a process id";
   app = d.app(pid->GetInt());
+  if (app && app->exited) app = nullptr;  // it quit: nothing of it is left to change
   return app ? "" : "no app with pid " + std::to_string(pid->GetInt());
 }
 
@@ -114,6 +115,25 @@ std::string setAttribute(Desktop& d, const rj::Value& cmd, bool remove, Notices&
   if (name == "AXFocused" && truthyNow() != truthyBefore) {
     notices.push_back({app->info.pid, serial, "AXFocusedUIElementChanged"});
   }
+  return "";
+}
+
+// Flips an attribute as a check box's press does: a number between 0 and 1 (any number not 0
+// counts as 1), a boolean between false and true; none becomes 1.
+std::string toggleAttribute(Desktop& d, const rj::Value& cmd, Notices& notices) {
+  SimApp* app = nullptr;
+  std::uint64_t serial = 0;
+  if (auto e = findApp(d, cmd, app); !e.empty()) return e;
+  if (auto e = findElement(*app, cmd, "element", serial); !e.empty()) return e;
+  const rj::Value* attr = controlMember(cmd, "attr");
+  if (attr && !attr->IsString()) return "\"attr\" must be an attribute name";
+  std::string name = attr ? jsonString(*attr) : "AXValue";
+  SimAttributes& attrs = app->elements.at(serial).attrs;
+  auto it = attrs.find(name);
+  Value now = it == attrs.end() ? Value() : it->second;
+  if (!now.isNull() && !now.isNumber()) return "only a number, a boolean or no value can be toggled";
+  attrs[name] = now.kind() == Value::Kind::Boolean ? Value::boolean(!now.truthy()) : Value::integer(now.truthy() ? 0 : 1);
+  if (name == "AXValue") notices.push_back({app->info.pid, serial, "AXValueChanged"});
   return "";
 }
 
@@ -244,7 +264,7 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
   // Check every field before changing any, so that a bad command changes nothing.
   for (auto& m : set->GetObject()) {
     std::string key = jsonString(m.name);
-    bool flag = key == "active" || key == "hidden" || key == "terminated" || key == "answering";
+    bool flag = key == "active" || key == "hidden" || key == "terminated" || key == "answering" || key == "comesForward";
     if (flag && !m.value.IsBool()) return "set." + key + ": expected true or false";
     if (key == "name" && !m.value.IsString() && !m.value.IsNull()) return "set.name: expected a string or null";
     if (key == "policy" && !(m.value.IsString() && (m.value == "regular" || m.value == "accessory" ||
@@ -262,6 +282,7 @@ std::string appCommand(Desktop& d, const std::string& name, const rj::Value& cmd
     if (key == "hidden") app->info.hidden = m.value.GetBool();
     if (key == "terminated") app->info.terminated = m.value.GetBool();
     if (key == "answering") app->answering = m.value.GetBool();
+    if (key == "comesForward") app->comesForward = m.value.GetBool();
     if (key == "name") {
       if (m.value.IsNull()) app->info.localizedName.reset(); else app->info.localizedName = jsonString(m.value);
     }
@@ -374,6 +395,7 @@ std::string controlCommand(SimPlatform& sim, const std::string& line) {
     }
     if (name == "set-attr") return setAttribute(d, cmd, false, notices);
     if (name == "remove-attr") return setAttribute(d, cmd, true, notices);
+    if (name == "toggle") return toggleAttribute(d, cmd, notices);
     if (name == "add-element") return addElement(d, cmd, notices);
     if (name == "remove-element") return removeElement(d, cmd, notices);
     if (name == "add-window" || name == "remove-window" || name == "set-window") return windowCommand(d, name, cmd);

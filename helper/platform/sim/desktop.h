@@ -94,6 +94,11 @@ struct SimElement {
   // text, run in order (docs/simulated-desktop.md).
   std::map<std::string, std::vector<std::string>> on;
   bool draggable = false;  // a drag that starts on it moves it
+  // Actions and attribute writes the application carries out without answering in time: the
+  // call waits out the messaging timeout and fails (-25204), and then the application does it.
+  std::set<std::string, std::less<>> unanswered;
+  // Actions and attribute writes the application refuses (-25200): nothing happens.
+  std::set<std::string, std::less<>> refused;
 };
 
 // How an application builds its accessibility tree and its web content only when asked
@@ -116,6 +121,11 @@ struct SimApp {
   std::optional<std::string> executable;
   double listedAt = 0;        // absolute time before which the process is not yet listed as an application
   bool answering = true;      // false: accessibility calls wait out the timeout and fail
+  bool comesForward = true;   // false: requests to activate it (workspace, AXFrontmost) change nothing
+  // The process ended after a quit request: the workspace no longer lists it and it is no process
+  // any more. It stays in the list only so that tests can see what became of it; a dump leaves
+  // it out, and a new application may take its process id.
+  bool exited = false;
   std::uint64_t axCalls = 0;  // accessibility calls that reached this application, answered or not
   std::set<int> refusedRecords;  // event-record types (byte 8) the window server does not deliver to it
   std::uint64_t root = 0;     // the application element

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <rapidjson/error/en.h>
 
 #include "platform/sim/json_text.h"
@@ -272,7 +274,7 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   Fields f(json, std::move(place), error);
   if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url", "busy",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
-               "settable", "children", "image", "delay", "generate", "on", "draggable"})) {
+               "settable", "children", "image", "delay", "generate", "on", "draggable", "unanswered", "refused"})) {
     return false;
   }
   SimElement& element = app.elements.at(serial);
@@ -325,9 +327,14 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
       element.attrs[jsonString(m.name)] = *value;
     }
   }
-  std::vector<std::string> settable;
-  if (!f.strings("actions", element.actions) || !f.strings("settable", settable)) return false;
+  std::vector<std::string> settable, unanswered, refused;
+  if (!f.strings("actions", element.actions) || !f.strings("settable", settable) ||
+      !f.strings("unanswered", unanswered) || !f.strings("refused", refused)) {
+    return false;
+  }
   element.settable.insert(settable.begin(), settable.end());
+  element.unanswered.insert(unanswered.begin(), unanswered.end());
+  element.refused.insert(refused.begin(), refused.end());
   if (!f.boolean("draggable", element.draggable)) return false;
   if (const rj::Value* on = f.find("on")) {
     // Behaviours: trigger → steps, each a control-channel command object (checked when it runs).
@@ -373,7 +380,7 @@ bool loadTree(const rj::Value& json, const std::string& path, Desktop& desktop, 
 bool loadAppAt(const rj::Value& json, const std::string& path, double now, Desktop& desktop, std::string& error) {
   Fields f(json, path, error);
   if (!f.isObject() || !f.only({"pid", "name", "bundleId", "bundlePath", "policy", "active", "hidden",
-                                "terminated", "answering", "ax", "executable", "listedAfterMs",
+                                "terminated", "answering", "comesForward", "ax", "executable", "listedAfterMs",
                                 "lazyTree", "lazyTreeAfterMs", "webContentAfterMs", "refusedRecords"})) {
     return false;
   }
@@ -387,12 +394,16 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   } else {
     return f.fail(f.at("pid"), "expected a process id above 0 or \"parent\"");
   }
-  if (desktop.app(app.info.pid)) return f.fail(f.at("pid"), "another app has this process id");
+  // The process id of an application that quit is free again: the new one replaces it once loaded.
+  const SimApp* quit = desktop.app(app.info.pid);
+  if (quit && !quit->exited) return f.fail(f.at("pid"), "another app has this process id");
+  pid_t replaced = quit ? app.info.pid : 0;
   std::string policy = "regular";
   if (!f.optionalText("name", app.info.localizedName) || !f.optionalText("bundleId", app.info.bundleIdentifier) ||
       !f.optionalText("bundlePath", app.info.bundlePath) || !f.text("policy", policy) ||
       !f.boolean("active", app.info.active) || !f.boolean("hidden", app.info.hidden) ||
-      !f.boolean("terminated", app.info.terminated) || !f.boolean("answering", app.answering)) {
+      !f.boolean("terminated", app.info.terminated) || !f.boolean("answering", app.answering) ||
+      !f.boolean("comesForward", app.comesForward)) {
     return false;
   }
   std::string executable;
@@ -424,6 +435,11 @@ bool loadAppAt(const rj::Value& json, const std::string& path, double now, Deskt
   SimAttributes& attrs = added.elements.at(added.root).attrs;
   attrs.try_emplace("AXRole", Value::string("AXApplication"));
   if (added.info.localizedName) attrs.try_emplace("AXTitle", Value::string(*added.info.localizedName));
+  if (replaced) {
+    auto old = std::find_if(desktop.apps.begin(), desktop.apps.end(),
+                            [replaced](const SimApp& a) { return a.info.pid == replaced && a.exited; });
+    if (old != desktop.apps.end()) desktop.apps.erase(old);
+  }
   return true;
 }
 

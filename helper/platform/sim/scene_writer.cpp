@@ -47,6 +47,14 @@ void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& o
     for (const auto& attr : e.settable) settable.PushBack(stringValue(attr, a), a);
     out.AddMember("settable", settable, a);
   }
+  auto nameList = [&](const char* key, const std::set<std::string, std::less<>>& names) {
+    if (names.empty()) return;
+    rj::Value list(rj::kArrayType);
+    for (const auto& n : names) list.PushBack(stringValue(n, a), a);
+    out.AddMember(rj::StringRef(key), list, a);
+  };
+  nameList("unanswered", e.unanswered);
+  nameList("refused", e.refused);
   if (e.draggable) out.AddMember("draggable", true, a);
   if (!e.on.empty()) {
     rj::Value on(rj::kObjectType);
@@ -193,6 +201,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
 
   rj::Value apps(rj::kArrayType);
   for (const auto& app : d.apps) {
+    if (app.exited) continue;  // the process is gone
     rj::Value entry(rj::kObjectType);
     entry.AddMember("pid", app.info.pid, a);
     optionalString(entry, "name", app.info.localizedName, a);
@@ -203,6 +212,7 @@ void sceneToJson(const Desktop& d, double now, rj::Value& out, Allocator& a) {
     entry.AddMember("hidden", app.info.hidden, a);
     entry.AddMember("terminated", app.info.terminated, a);
     entry.AddMember("answering", app.answering, a);
+    entry.AddMember("comesForward", app.comesForward, a);
     if (app.executable) entry.AddMember("executable", stringValue(*app.executable, a), a);
     if (app.listedAt > now) entry.AddMember("listedAfterMs", (app.listedAt - now) * 1000, a);
     lazinessToJson(app.lazy, entry, a);

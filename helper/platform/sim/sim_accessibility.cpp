@@ -5,6 +5,7 @@
 
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_window_order.h"
 
 namespace orvel::sim {
 
@@ -213,8 +214,7 @@ AXError SimPlatform::failLookup(Lookup lookup, const ElementRef& ref, std::uniqu
     case Lookup::Invalid: return kAXErrorInvalidUIElement;
     case Lookup::Illegal: return kAXErrorIllegalArgument;
     case Lookup::NotAnswering: {
-      auto it = desktop_.elementTimeouts.find(simHandle(ref)->serial());
-      float timeout = it != desktop_.elementTimeouts.end() ? it->second : desktop_.globalTimeout;
+      double timeout = timeoutFor(simHandle(ref)->serial());
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::duration<double>(timeout));
       return kAXErrorCannotComplete;
@@ -224,24 +224,45 @@ AXError SimPlatform::failLookup(Lookup lookup, const ElementRef& ref, std::uniqu
   return kAXErrorSuccess;
 }
 
-AXError SimPlatform::answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element,
-                                  std::unique_lock<std::mutex>& lock) {
-  double delay = element->delay;
-  if (delay <= 0) return kAXErrorSuccess;
-  const SimElementHandle* h = simHandle(ref);
-  auto it = desktop_.elementTimeouts.find(h->serial());
-  double timeout = it != desktop_.elementTimeouts.end() ? it->second : desktop_.globalTimeout;
-  lock.unlock();
-  std::this_thread::sleep_for(std::chrono::duration<double>(std::min(delay, timeout)));
-  lock.lock();
-  if (delay >= timeout) return kAXErrorCannotComplete;
+double SimPlatform::timeoutFor(std::uint64_t serial) {
+  auto it = desktop_.elementTimeouts.find(serial);
+  return it != desktop_.elementTimeouts.end() ? it->second : desktop_.globalTimeout;
+}
+
+AXError SimPlatform::findAgain(const ElementRef& ref, SimApp*& app, SimElement*& element) {
   // The desktop may have changed meanwhile; this is still the same call, so it is not counted again.
+  const SimElementHandle* h = simHandle(ref);
   app = desktop_.app(h->pid());
   if (!app || app->info.terminated) return kAXErrorInvalidUIElement;
   auto found = app->elements.find(h->serial());
   if (found == app->elements.end()) return kAXErrorInvalidUIElement;
   element = &found->second;
+  return kAXErrorSuccess;
+}
+
+AXError SimPlatform::answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element,
+                                  std::unique_lock<std::mutex>& lock) {
+  double delay = element->delay;
+  if (delay <= 0) return kAXErrorSuccess;
+  double timeout = timeoutFor(simHandle(ref)->serial());
+  lock.unlock();
+  std::this_thread::sleep_for(std::chrono::duration<double>(std::min(delay, timeout)));
+  lock.lock();
+  if (delay >= timeout) return kAXErrorCannotComplete;
+  if (AXError gone = findAgain(ref, app, element); gone != kAXErrorSuccess) return gone;
   return app->answering ? kAXErrorSuccess : failLookup(Lookup::NotAnswering, ref, lock);
+}
+
+SimPlatform::Reply SimPlatform::replyFor(const ElementRef& ref, SimApp*& app, SimElement*& element,
+                                         const std::string& name, std::unique_lock<std::mutex>& lock) {
+  if (element->refused.count(name)) return Reply::Refused;
+  if (!element->unanswered.count(name)) return Reply::Answered;
+  // The application is busy with it past the caller's patience, and then does it all the same.
+  double timeout = timeoutFor(simHandle(ref)->serial());
+  lock.unlock();
+  std::this_thread::sleep_for(std::chrono::duration<double>(timeout));
+  lock.lock();
+  return findAgain(ref, app, element) == kAXErrorSuccess ? Reply::Late : Reply::LateAndGone;
 }
 
 std::optional<Rect> SimPlatform::frameOf(const SimElement& element) {
@@ -438,20 +459,23 @@ AXError SimPlatform::axPerformAction(const ElementRef& ref, const std::string& a
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
+  Reply reply = replyFor(ref, app, element, action, lock);
+  if (reply == Reply::Refused) return kAXErrorFailure;
+  if (reply == Reply::LateAndGone) return kAXErrorCannotComplete;
+  AXError answer = reply == Reply::Late ? kAXErrorCannotComplete : kAXErrorSuccess;
   if (std::find(element->actions.begin(), element->actions.end(), action) == element->actions.end()) {
-    return kAXErrorActionUnsupported;
-  }
-  if (action == "AXRaise" && element->windowNumber) {
-    auto& windows = desktop_.windows;
-    auto it = std::find_if(windows.begin(), windows.end(),
-                           [&](const SimWindow& w) { return w.number == element->windowNumber; });
-    if (it != windows.end()) std::rotate(windows.begin(), it, it + 1);
+    return reply == Reply::Late ? answer : kAXErrorActionUnsupported;
   }
   pid_t pid = app->info.pid;
   std::uint64_t serial = simHandle(ref)->serial();
+  if (action == "AXRaise") {
+    // The window comes in front of its application's other windows, not over other applications'.
+    if (const SimWindow* window = serverWindowOf(*app, serial)) raiseWithinApp(desktop_, window->number);
+    makeFirstWindowElement(*app, serial);
+  }
   lock.unlock();
   runBehaviours(pid, serial, action == "AXPress" ? "press" : action);
-  return kAXErrorSuccess;
+  return answer;
 }
 
 AXError SimPlatform::axSetAttributeValue(const ElementRef& ref, const std::string& attribute, const Value& value) {
@@ -460,26 +484,37 @@ AXError SimPlatform::axSetAttributeValue(const ElementRef& ref, const std::strin
   SimElement* element = nullptr;
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
-  bool isApp = simHandle(ref)->serial() == app->root;
+  Reply reply = replyFor(ref, app, element, attribute, lock);
+  if (reply == Reply::Refused) return kAXErrorFailure;
+  if (reply == Reply::LateAndGone) return kAXErrorCannotComplete;
+  AXError written = writeAttribute(*app, *element, simHandle(ref)->serial(), attribute, value, lock);
+  return reply == Reply::Late ? kAXErrorCannotComplete : written;
+}
+
+AXError SimPlatform::writeAttribute(SimApp& app, SimElement& element, std::uint64_t serial,
+                                    const std::string& attribute, const Value& value,
+                                    std::unique_lock<std::mutex>& lock) {
+  bool isApp = serial == app.root;
   if (isApp && attribute == "AXFrontmost") {
     if (!value.truthy()) return kAXErrorIllegalArgument;
-    for (auto& other : desktop_.apps) other.info.active = other.info.pid == app->info.pid;
+    // As an activation request with all windows; an application that does not come forward
+    // accepts the write and stays where it is.
+    if (app.comesForward) bringAppForward(desktop_, app, true);
     return kAXErrorSuccess;
   }
-  if (lazyAttributeWrite(*app, simHandle(ref)->serial(), attribute, value)) return kAXErrorSuccess;
-  if (!element->settable.count(attribute)) return kAXErrorAttributeUnsupported;
-  pid_t pid = app->info.pid;
-  std::uint64_t serial = simHandle(ref)->serial();
+  if (lazyAttributeWrite(app, serial, attribute, value)) return kAXErrorSuccess;
+  if (!element.settable.count(attribute)) return kAXErrorAttributeUnsupported;
+  pid_t pid = app.info.pid;
   if (attribute == "AXFocused" && value.truthy()) {
     // The application moves its focus there, as the focus command does; on the element that has
     // it already nothing changes and nothing is announced.
     InputEffects effects;
-    moveFocus(*app, serial, effects);
+    moveFocus(app, serial, effects);
     lock.unlock();
     finish(effects);
     return kAXErrorSuccess;
   }
-  element->attrs[attribute] = value;
+  element.attrs[attribute] = value;
   lock.unlock();
   if (attribute == "AXValue") notify(pid, serial, "AXValueChanged");
   if (attribute == "AXValue") runBehaviours(pid, serial, "setValue");
@@ -528,29 +563,40 @@ std::uint64_t SimPlatform::deepestAt(SimApp& app, std::uint64_t window, Point p)
   return window;  // no element of the window holds the point: the window itself answers
 }
 
-ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
+const SimWindow* SimPlatform::windowAt(Point p, pid_t onlyPid, SimApp*& app, std::uint64_t& axWindow) {
   // The topmost window that is drawn at the point decides, as in the window server's hit test:
   // windows of hidden applications and minimized windows are not drawn, so points pass them.
+  app = nullptr;
+  axWindow = 0;
   for (const SimWindow& w : desktop_.windows) {
     if (!w.onScreen || !w.bounds || !w.bounds->contains(p) || w.alpha <= 0) continue;
     if (onlyPid && w.owner != onlyPid) continue;
-    SimApp* app = desktop_.app(w.owner);
-    if (app && app->info.hidden) continue;
-    if (!app || app->info.terminated) return {};
+    SimApp* owner = desktop_.app(w.owner);
+    if (owner && owner->info.hidden) continue;
+    if (!owner || owner->info.terminated) return nullptr;
     std::uint64_t window = 0;
-    for (auto child : childrenOf(*app, app->root)) {
-      const SimElement* e = elementOf(*app, child);
-      if (e && hasRole(e, "AXWindow") && serverWindowOf(*app, child) == &w) {
+    for (auto child : childrenOf(*owner, owner->root)) {
+      const SimElement* e = elementOf(*owner, child);
+      if (e && hasRole(e, "AXWindow") && serverWindowOf(*owner, child) == &w) {
         window = child;
         break;
       }
     }
-    const SimElement* e = window ? elementOf(*app, window) : nullptr;
+    const SimElement* e = window ? elementOf(*owner, window) : nullptr;
     const Value* minimized = e ? ownValue(e->attrs, "AXMinimized") : nullptr;
     if (minimized && minimized->truthy()) continue;
-    return window ? simElement(app->info.pid, deepestAt(*app, window, p)) : ElementRef();
+    app = owner;
+    axWindow = window;
+    return &w;
   }
-  return {};
+  return nullptr;
+}
+
+ElementRef SimPlatform::elementAt(Point p, pid_t onlyPid) {
+  SimApp* app = nullptr;
+  std::uint64_t window = 0;
+  if (!windowAt(p, onlyPid, app, window) || !window) return {};
+  return simElement(app->info.pid, deepestAt(*app, window, p));
 }
 
 AXError SimPlatform::axCopyElementAtPosition(const ElementRef& ref, float x, float y, ElementRef& out) {
@@ -645,7 +691,7 @@ void SimPlatform::axObserverRemoveFromCurrentRunLoop(const AXObserverRef& ref) {
 void SimPlatform::notify(pid_t pid, std::uint64_t serial, const std::string& notification) {
   std::lock_guard<std::mutex> lock(simLock_);
   SimApp* app = desktop_.app(pid);
-  if (!app) return;
+  if (!app || app->exited) return;  // a process that has ended tells nobody anything
   for (auto& weakObserver : observers_) {
     auto observer = weakObserver.lock();
     if (!observer || observer->pid != pid || !observer->loop) continue;

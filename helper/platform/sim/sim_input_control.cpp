@@ -109,6 +109,15 @@ bool pasteboardItemsFromJson(const rj::Value& json, std::vector<PasteboardItem>&
 
 std::optional<std::string> inputControlCommand(SimPlatform& sim, const std::string& name, const rj::Value& cmd) {
   if (name == "user") return userCommand(sim, cmd);
+  if (name == "pointer") {
+    Point at = sim.cgPointerLocation();
+    rj::Document reply(rj::kObjectType);
+    auto& a = reply.GetAllocator();
+    reply.AddMember("ok", true, a);
+    reply.AddMember("x", at.x, a);
+    reply.AddMember("y", at.y, a);
+    return jsonText(reply);
+  }
   if (name == "pasteboard") return pasteboardCommand(sim, cmd);
   if (name == "paste") {
     const rj::Value* p = controlMember(cmd, "pid");

@@ -4,6 +4,7 @@
 
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_window_order.h"
 
 namespace orvel::sim {
 
@@ -88,11 +89,12 @@ void SimPlatform::deliverInput(PostedEvent& posted, InputEffects& effects) {
 void SimPlatform::deliverMouse(PostedEvent& posted, InputEffects& effects) {
   const InputEvent& event = posted.event;
   bool global = posted.route == PostedEvent::Route::HIDTap;
-  ElementRef hit = elementAt(event.location, global ? 0 : posted.pid);
-  const SimElementHandle* handle = simHandle(hit);
-  SimApp* app = handle ? desktop_.app(handle->pid()) : nullptr;
-  if (app && !app->answering) app = nullptr;
-  std::uint64_t serial = app ? handle->serial() : 0;
+  SimApp* app = nullptr;
+  std::uint64_t axWindow = 0;
+  const SimWindow* window = windowAt(event.location, global ? 0 : posted.pid, app, axWindow);
+  std::uint32_t windowNumber = window ? window->number : 0;
+  if (!axWindow || (app && !app->answering)) app = nullptr;
+  std::uint64_t serial = app ? deepestAt(*app, axWindow, event.location) : 0;
   int clickState = 0;
   for (auto& [field, value] : event.fields) {
     if (field == kEventFieldClickState) clickState = static_cast<int>(value);
@@ -109,8 +111,12 @@ void SimPlatform::deliverMouse(PostedEvent& posted, InputEffects& effects) {
       // The second press of a double click belongs to the first: one click.
       if (clickState > 1) return;
       state = PointerState{app ? app->info.pid : 0, serial, event.location, false};
-      if (app && global && !app->info.active) {
+      if (app && global) {
+        // The user's press brings the application forward and the window it hit to the very front
+        // (of its layer); the window becomes the application's main window.
         for (auto& other : desktop_.apps) other.info.active = &other == app;
+        bringWindowsForward(desktop_, [windowNumber](const SimWindow& w) { return w.number == windowNumber; });
+        makeFirstWindowElement(*app, axWindow);
       }
       return;
     case EventType::LeftMouseDragged:

@@ -245,6 +245,20 @@ class SimPlatform final : public Platform {
   // Makes a found element with a delay take that long to answer, releasing the lock meanwhile, and
   // finds it again afterwards; -25204 when the delay reaches the messaging timeout.
   AXError answerSlowly(const ElementRef& ref, SimApp*& app, SimElement*& element, std::unique_lock<std::mutex>& lock);
+  // The messaging timeout in seconds that applies to the element; the lock must be held.
+  double timeoutFor(std::uint64_t serial);
+  // Finds the element behind a reference again after the lock was given back, without counting
+  // another call; -25202 when it or its application is gone.
+  AXError findAgain(const ElementRef& ref, SimApp*& app, SimElement*& element);
+  // How the application answers an action or attribute write by name (the element's `refused`
+  // and `unanswered`). For one it does not answer in time, waits out the messaging timeout with
+  // the lock given back and finds the element again.
+  enum class Reply { Answered, Refused, Late, LateAndGone };
+  Reply replyFor(const ElementRef& ref, SimApp*& app, SimElement*& element, const std::string& name,
+                 std::unique_lock<std::mutex>& lock);
+  // Carries out an attribute write the application accepted; may give back the lock.
+  AXError writeAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& attribute,
+                         const Value& value, std::unique_lock<std::mutex>& lock);
   AXError readAttribute(SimApp& app, SimElement& element, std::uint64_t serial, const std::string& name, Value& out);
   // The answer for an attribute the element holds no value of its own for.
   AXError readComputed(SimApp& app, SimElement& element, std::uint64_t serial, ComputedAttribute computed, Value& out);
@@ -267,6 +281,10 @@ class SimPlatform final : public Platform {
   bool coveredForApp(const SimApp& app, std::uint64_t windowSerial);
   // The window server's window of a window element: by its number, else by its title.
   const SimWindow* serverWindowOf(const SimApp& app, std::uint64_t windowSerial);
+  // The topmost window drawn at the point (of `onlyPid` alone when not 0), with its application
+  // and its accessibility window element (0: it has none). Null when no window is drawn there, or
+  // when the first one drawn there belongs to no running application. The lock must be held.
+  const SimWindow* windowAt(Point p, pid_t onlyPid, SimApp*& app, std::uint64_t& axWindow);
   ElementRef elementAt(Point p, pid_t onlyPid);
   Rect mainDisplayBounds();
   // The panel's window, or null; the lock must be held.

@@ -87,7 +87,29 @@ void drawElement(Canvas& canvas, const SimElement& e, Rect box, std::uint64_t se
       Rect{box.x + 0.5, box.y + 0.5, std::max(0.0, box.width - 1), std::max(0.0, box.height - 1)});
   canvas.fill(outline, Paint::solid(rgba(fill)));
   canvas.stroke(outline, Line{rgba(Rgb{150, 150, 150}), 1});
-  drawText(canvas, labelOf(e), box, std::min(12.0, box.height * 0.7), button, Rgb{20, 20, 20});
+  // Check boxes and sliders show their value, so that a picture changes with it.
+  auto number = [&](const char* name, double otherwise) {
+    auto it = e.attrs.find(name);
+    return it != e.attrs.end() && it->second.isNumber() ? it->second.asNumber().value() : otherwise;
+  };
+  Rect textBox = box;
+  if (role && *role == "AXCheckBox" && box.height > 8) {
+    double side = std::min(14.0, box.height - 6);
+    Rect mark{box.x + 4, box.y + (box.height - side) / 2, side, side};
+    canvas.fill(Shape::rectangle(mark), Paint::solid(rgba(number("AXValue", 0) != 0 ? Rgb{40, 100, 200} : Rgb{255, 255, 255})));
+    canvas.stroke(Shape::rectangle(mark), Line{rgba(Rgb{110, 110, 110}), 1});
+    textBox.x += side + 4;
+    textBox.width = std::max(0.0, textBox.width - side - 4);
+  }
+  if (role && *role == "AXSlider" && box.width > 16) {
+    double low = number("AXMinValue", 0), high = number("AXMaxValue", 1);
+    double at = high > low ? std::clamp((number("AXValue", low) - low) / (high - low), 0.0, 1.0) : 0;
+    double y = box.y + box.height - 4, left = box.x + 6, width = box.width - 12;
+    canvas.fill(Shape::rectangle(Rect{left, y - 1, width, 2}), Paint::solid(rgba(Rgb{150, 150, 150})));
+    canvas.fill(Shape::circle(Point{left + width * at, y}, 3.5), Paint::solid(rgba(Rgb{40, 100, 200})));
+    textBox.height = std::max(0.0, textBox.height - 6);
+  }
+  drawText(canvas, labelOf(e), textBox, std::min(12.0, box.height * 0.7), button, Rgb{20, 20, 20});
 }
 
 // The accessibility window element that stands for the window, if its application has one.

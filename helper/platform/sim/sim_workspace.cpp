@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_window_order.h"
 
 namespace orvel::sim {
 
@@ -12,7 +13,7 @@ std::vector<RunningApp> SimPlatform::runningApplications() {
   std::vector<RunningApp> apps;
   apps.reserve(desktop_.apps.size());
   for (auto& app : desktop_.apps) {
-    if (app.listedAt <= now) apps.push_back(app.info);
+    if (app.listedAt <= now && !app.exited) apps.push_back(app.info);
   }
   return apps;
 }
@@ -21,7 +22,7 @@ std::optional<RunningApp> SimPlatform::runningApplication(pid_t pid) {
   double now = absoluteTime();
   std::lock_guard<std::mutex> lock(simLock_);
   const SimApp* app = desktop_.app(pid);
-  if (!app || app->listedAt > now) return std::nullopt;
+  if (!app || app->listedAt > now || app->exited) return std::nullopt;
   return app->info;
 }
 
@@ -33,12 +34,12 @@ std::optional<RunningApp> SimPlatform::frontmostApplication() {
   return std::nullopt;
 }
 
-bool SimPlatform::activateApplication(pid_t pid, bool) {
+bool SimPlatform::activateApplication(pid_t pid, bool allWindows) {
   std::lock_guard<std::mutex> lock(simLock_);
   SimApp* target = desktop_.app(pid);
   if (!target || target->info.terminated) return false;
-  for (auto& app : desktop_.apps) app.info.active = app.info.pid == pid;
-  target->info.hidden = false;
+  // The request is taken either way; an application that does not come forward ignores it.
+  if (target->comesForward) bringAppForward(desktop_, *target, allWindows);
   return true;
 }
 
@@ -47,12 +48,15 @@ bool SimPlatform::terminateApplication(pid_t pid) {
   desktop_.quitRequests.push_back(pid);
   SimApp* app = desktop_.app(pid);
   if (!app || app->info.terminated) return false;
-  // The application agrees to quit: it ends and its windows go.
+  // The application agrees to quit: it ends, its windows go, and the workspace forgets it.
+  bool wasActive = app->info.active;
   app->info.terminated = true;
   app->info.active = false;
+  app->exited = true;
   auto& windows = desktop_.windows;
   windows.erase(std::remove_if(windows.begin(), windows.end(), [pid](const SimWindow& w) { return w.owner == pid; }),
                 windows.end());
+  if (wasActive) passActivationOn(desktop_, pid);
   return true;
 }
 
