@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "act/act_command.h"
 #include "apps/apps_command.h"
 #include "build_settings.h"
 #include "job/after_reply.h"
@@ -35,6 +36,7 @@ namespace rj = rapidjson;
 const HandlerTable& handlerTable() {
   static const HandlerTable* table = new HandlerTable{
       {"status", cmdStatus},
+      {"act", cmdAct},
       {"apps", cmdApps},
       {"look", cmdLook},
       {"peek", cmdPeek},
