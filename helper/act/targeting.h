@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 #include "act/act_context.h"
 #include "act/step_args.h"
@@ -48,5 +49,6 @@ bool prepareReal(ActContext& ctx, ErrorValue& err);
 bool focus(const ElementRef& element);
 // Role "AXTextField", "AXTextArea", "AXComboBox" or "AXSearchField".
 bool isTextInput(const ElementRef& element);
+bool isTextInputRole(const std::string& role);
 
 }  // namespace orvel
