@@ -147,9 +147,11 @@ TEST(StepOutcome, TypedTextIsLookedForInTheField) {
       {"the focused element has no value, the window changed and changed back", typeStep(StepKind::Type, "hello"),
        "",
        [](sim::SimPlatform& sim) {
-         RunLoop::current()->addTimer(0.3, 0, [&sim] {
-           setQuietly(sim, 10, "win", "AXTitle", Value::string("Sent"));
-           RunLoop::current()->addTimer(0.001, 0, [&sim] { setQuietly(sim, 10, "win", "AXTitle", Value::string("Form")); });
+         sim::SimPlatform* desk = &sim;  // outlives the case: the timers run within its settles
+         RunLoop::current()->addTimer(0.3, 0, [desk] {
+           setQuietly(*desk, 10, "win", "AXTitle", Value::string("Sent"));
+           RunLoop::current()->addTimer(0.001, 0,
+                                        [desk] { setQuietly(*desk, 10, "win", "AXTitle", Value::string("Form")); });
          });
        },
        Outcome::Unsure, "Something changed, but the field's value can't be read; look to check", "[]", "label"},
