@@ -199,6 +199,7 @@ TEST(StepOutcome, OtherStepsAreJudgedByTheChangeWatch) {
 
 TEST(StepOutcome, ANoChangeJudgedWhileTheJobStopsIsUnsure) {
   const char* stopped = "Stopped before the result could be read back; look to check";
+  auto& sim = useScene(formScene());
   {
     RunningJob job(3);
     std::string evidence = "The element still shows its old value";
@@ -213,7 +214,6 @@ TEST(StepOutcome, ANoChangeJudgedWhileTheJobStopsIsUnsure) {
   }
 
   // A set value that did not show, judged after a cancel: the settle ends at once.
-  auto& sim = useScene(formScene());
   RunningJob job(4);
   Watch watch;
   watchBegin(watch, 10, sceneElement(sim, 10, "field"));
