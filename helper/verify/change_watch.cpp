@@ -13,11 +13,16 @@ namespace {
 // What the watch counts: everything an application announces when its focus, a value, a title, a
 // selection, its elements, its layout, its windows or its menus change.
 constexpr const char* kWatchedNotifications[] = {
-    kAXValueChangedNotification,     kAXTitleChangedNotification,
-    kAXFocusedUIElementChangedNotification, kAXSelectedChildrenChangedNotification,
-    kAXSelectedTextChangedNotification, kAXUIElementDestroyedNotification,
-    kAXCreatedNotification,          kAXLayoutChangedNotification,
-    kAXWindowCreatedNotification,    kAXMenuOpenedNotification,
+    kAXValueChangedNotification,
+    kAXTitleChangedNotification,
+    kAXFocusedUIElementChangedNotification,
+    kAXSelectedChildrenChangedNotification,
+    kAXSelectedTextChangedNotification,
+    kAXUIElementDestroyedNotification,
+    kAXCreatedNotification,
+    kAXLayoutChangedNotification,
+    kAXWindowCreatedNotification,
+    kAXMenuOpenedNotification,
 };
 
 // Called on the thread that runs the watch's event loop, which is the watch's own thread.

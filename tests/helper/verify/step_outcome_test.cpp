@@ -147,9 +147,11 @@ TEST(StepOutcome, TypedTextIsLookedForInTheField) {
       {"the focused element has no value, the window changed and changed back", typeStep(StepKind::Type, "hello"),
        "",
        [](sim::SimPlatform& sim) {
-         RunLoop::current()->addTimer(0.3, 0, [&sim] {
-           setQuietly(sim, 10, "win", "AXTitle", Value::string("Sent"));
-           RunLoop::current()->addTimer(0.001, 0, [&sim] { setQuietly(sim, 10, "win", "AXTitle", Value::string("Form")); });
+         sim::SimPlatform* desk = &sim;  // outlives the case: the timers run within its settles
+         RunLoop::current()->addTimer(0.3, 0, [desk] {
+           setQuietly(*desk, 10, "win", "AXTitle", Value::string("Sent"));
+           RunLoop::current()->addTimer(0.001, 0,
+                                        [desk] { setQuietly(*desk, 10, "win", "AXTitle", Value::string("Form")); });
          });
        },
        Outcome::Unsure, "Something changed, but the field's value can't be read; look to check", "[]", "label"},
@@ -197,6 +199,7 @@ TEST(StepOutcome, OtherStepsAreJudgedByTheChangeWatch) {
 
 TEST(StepOutcome, ANoChangeJudgedWhileTheJobStopsIsUnsure) {
   const char* stopped = "Stopped before the result could be read back; look to check";
+  auto& sim = useScene(formScene());
   {
     RunningJob job(3);
     std::string evidence = "The element still shows its old value";
@@ -211,7 +214,6 @@ TEST(StepOutcome, ANoChangeJudgedWhileTheJobStopsIsUnsure) {
   }
 
   // A set value that did not show, judged after a cancel: the settle ends at once.
-  auto& sim = useScene(formScene());
   RunningJob job(4);
   Watch watch;
   watchBegin(watch, 10, sceneElement(sim, 10, "field"));
