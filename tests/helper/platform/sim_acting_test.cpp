@@ -34,6 +34,12 @@ std::vector<std::uint32_t> windowOrder() {
   return order;
 }
 
+// The active application's process id; 0 when none is active.
+pid_t frontPid() {
+  auto front = workspace().frontmostApplication();
+  return front ? front->pid : 0;
+}
+
 Value attr(const ElementRef& element, const std::string& name) {
   Value out;
   accessibility().axCopyAttributeValue(element, name, out);
@@ -52,8 +58,8 @@ std::string refersTo(sim::SimPlatform& sim, const ElementRef& element, const std
 // in front, with a field of its own), a menu bar above all and a desktop picture below.
 std::string twoApps(bool editorComesForward) {
   return std::string(R"({"apps": [
-    {"pid": 10, "name": "Editor", "hidden": true, "comesForward": )") +
-         (editorComesForward ? "true" : "false") + R"(, "ax": {"children": [
+    {"pid": 10, "name": "Editor", "hidden": true, )") +
+         (editorComesForward ? "" : R"("comesForward": false, )") + R"("ax": {"children": [
       {"id": "doc", "role": "AXWindow", "title": "Doc", "windowNumber": 1, "children": [
         {"id": "mine", "role": "AXTextField", "value": "", "focused": true, "frame": [10, 40, 100, 20]}]},
       {"id": "notes", "role": "AXWindow", "title": "Notes", "windowNumber": 3}]}},
@@ -97,7 +103,8 @@ TEST(SimActing, ActivationBringsTheAppAndItsWindowsForwardUnlessItStaysBehind) {
     }
     bool moved = c.front == 10;
     EXPECT_EQ(windowOrder(), c.order);
-    EXPECT_EQ(workspace().frontmostApplication()->pid, c.front);
+    EXPECT_EQ(frontPid(), c.front);
+    ASSERT_TRUE(workspace().runningApplication(10) && workspace().runningApplication(20));
     EXPECT_EQ(workspace().runningApplication(10)->active, moved);
     EXPECT_EQ(workspace().runningApplication(20)->active, !moved);
     EXPECT_EQ(workspace().runningApplication(10)->hidden, !moved);
@@ -168,13 +175,13 @@ TEST(SimActing, APressAtTheDeviceLevelBringsTheClickedWindowToTheVeryFront) {
   // A window of the other app: that app comes forward with the window, its other window stays.
   postClick({20, true}, 4, 0, 1, {550, 500});
   EXPECT_EQ(windowOrder(), (std::vector<std::uint32_t>{9, 4, 3, 1, 2, 8}));
-  EXPECT_EQ(workspace().frontmostApplication()->pid, 20);
+  EXPECT_EQ(frontPid(), 20);
   EXPECT_EQ(refersTo(sim, accessibility().axCreateApplication(20), "AXFocusedWindow"), "back");
 
   // Clicks sent to one process are not the user's: nothing moves.
   postClick({10, false}, 1, 0, 1, {150, 100});
   EXPECT_EQ(windowOrder(), (std::vector<std::uint32_t>{9, 4, 3, 1, 2, 8}));
-  EXPECT_EQ(workspace().frontmostApplication()->pid, 20);
+  EXPECT_EQ(frontPid(), 20);
 }
 
 TEST(SimActing, AQuitAppLeavesTheWorkspaceAndItsElementsAreGone) {
@@ -194,7 +201,7 @@ TEST(SimActing, AQuitAppLeavesTheWorkspaceAndItsElementsAreGone) {
   EXPECT_EQ(listed, (std::vector<pid_t>{20, 30}));
   EXPECT_FALSE(workspace().runningApplication(10));
   // The application of the front-most window that can be seen takes over.
-  EXPECT_EQ(workspace().frontmostApplication()->pid, 30);
+  EXPECT_EQ(frontPid(), 30);
   EXPECT_EQ(windowOrder(), (std::vector<std::uint32_t>{2, 3}));
   Value v;
   EXPECT_EQ(accessibility().axCopyAttributeValue(doc, "AXRole", v), kAXErrorInvalidUIElement);
@@ -220,7 +227,8 @@ TEST(SimActing, AQuitAppLeavesTheWorkspaceAndItsElementsAreGone) {
   EXPECT_EQ(sim::controlCommand(sim, R"({"cmd":"set-app","pid":10,"set":{"hidden":true}})"),
             R"({"ok":false,"error":"no app with pid 10"})");
   EXPECT_EQ(sim::controlCommand(sim, R"({"cmd":"add-app","app":{"pid":10,"name":"Editor 2"}})"), R"({"ok":true})");
-  EXPECT_EQ(*workspace().runningApplication(10)->localizedName, "Editor 2");
+  ASSERT_TRUE(workspace().runningApplication(10));
+  EXPECT_EQ(workspace().runningApplication(10)->localizedName, "Editor 2");
 }
 
 TEST(SimActing, ActionsAndWritesTheAppDoesNotAnswerInTimeStillHappenAndRefusedOnesNever) {
@@ -276,12 +284,12 @@ TEST(SimActing, SetAppDecidesWhetherTheAppComesForward) {
   auto& sim = useScene(twoApps(true));
   EXPECT_EQ(sim::controlCommand(sim, R"({"cmd":"set-app","pid":10,"set":{"comesForward":false}})"), R"({"ok":true})");
   EXPECT_TRUE(workspace().activateApplication(10, true));
-  EXPECT_EQ(workspace().frontmostApplication()->pid, 20);
+  EXPECT_EQ(frontPid(), 20);
   auto dumped = parseJson(sim::controlCommand(sim, R"({"cmd":"dump"})"));
   EXPECT_FALSE(dumped["scene"]["apps"][0]["comesForward"].GetBool());
   EXPECT_EQ(sim::controlCommand(sim, R"({"cmd":"set-app","pid":10,"set":{"comesForward":true}})"), R"({"ok":true})");
   EXPECT_TRUE(workspace().activateApplication(10, true));
-  EXPECT_EQ(workspace().frontmostApplication()->pid, 10);
+  EXPECT_EQ(frontPid(), 10);
 }
 
 TEST(SimActing, ThePointerCommandTellsWhereThePointerIs) {
