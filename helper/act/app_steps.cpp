@@ -35,7 +35,7 @@ bool waitUntilActive(pid_t pid) {
 }  // namespace
 
 bool doWait(const Step& step, ErrorValue& err) {
-  double seconds = std::clamp(step.seconds, kShortestWait, kLongestWait);
+  double seconds = std::clamp(step.seconds.value_or(1), kShortestWait, kLongestWait);
   double end = clocks().mediaTime() + seconds;
   for (;;) {
     if (auto reason = jobInterrupt()) {

@@ -97,8 +97,9 @@ Step readStep(const rj::Value& value, int n) {
   step.real = truthy(value, "real");
   step.rightButton = str(member(value, "button")) == "right";
   step.direction = str(member(value, "direction")).value_or("down");
-  step.seconds = numberMember(value, "seconds").value_or(1);
+  step.seconds = numberMember(value, "seconds");
   step.waitFor = nonEmptyString(value, "for");
+  step.gone = truthy(value, "gone");
   step.action = str(member(value, "action")).value_or("");
   step.text = str(member(value, "text")).value_or("");
   step.keys = str(member(value, "keys")).value_or("");

@@ -51,9 +51,11 @@ struct Step {
   // scroll
   std::string direction = "down";  // `direction` when a string
   int amount = 5;                  // `amount`, 1 to kMaxScrollAmount
-  // wait
-  double seconds = 1;                  // `seconds` when a number (not yet held to its range)
+  // wait: a plain wait lasts `seconds` or 1 s, a wait for a text at most `seconds` or 10 s; each
+  // holds the number to its own range.
+  std::optional<double> seconds;       // `seconds` when a number
   std::optional<std::string> waitFor;  // `for` when a string that is not empty
+  bool gone = false;                   // `gone` is true: wait for the text to disappear
   // set_value: `value` when a string, or a number as its decimal text (12.5 gives "12.5");
   // nothing when `value` is missing (the field is then emptied).
   std::optional<std::string> value;

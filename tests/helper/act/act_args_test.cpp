@@ -117,6 +117,13 @@ TEST(StepArgs, KindsAndDefaults) {
   Step right = stepFrom(R"({"do":"click","element":1,"button":"right"})");
   EXPECT_TRUE(right.rightButton);
   EXPECT_FALSE(stepFrom(R"({"do":"click","element":1,"button":"RIGHT"})").rightButton);
+  Step plainWait = stepFrom(R"({"do":"wait","seconds":"5","for":""})");
+  EXPECT_FALSE(plainWait.seconds.has_value()) << "a plain wait and a wait for a text have different defaults";
+  EXPECT_FALSE(plainWait.waitFor.has_value());
+  Step waitGone = stepFrom(R"({"do":"wait","seconds":2.5,"for":"Saved","gone":1})");
+  EXPECT_EQ(waitGone.seconds, 2.5);
+  EXPECT_EQ(waitGone.waitFor, "Saved");
+  EXPECT_TRUE(waitGone.gone);
   EXPECT_FALSE(readStep(parseJson("42"), 3).isObject);
   EXPECT_EQ(readStep(parseJson("42"), 3).n, 3);
 }
