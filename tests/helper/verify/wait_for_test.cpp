@@ -385,13 +385,13 @@ TEST(WaitFor, ACancelDuringThePauseBetweenPassesIsAnswered) {
   auto& sim = useScene(docScene());
   RunningJob job(9);
   std::thread canceller([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // early in the second pause
     cancelJob(9);
   });
   Waited w = waitIn(10, sceneElement(sim, 10, "win"), waitStep("Meeting moved"));
   canceller.join();
   expectStopped(w, "cancelled");
-  EXPECT_LT(w.seconds, 0.4 + 0.1);
+  EXPECT_LT(w.seconds, 0.3 + 0.1);
 }
 
 // A pass that the wait's time cuts short searched only part of the window: it does not say the
