@@ -51,11 +51,12 @@ Outcome typedOutcome(Watch& watch, const Step& step, bool changed, std::string& 
   if (watch.secure) return judged(Outcome::Unsure, kPasswordField, evidence);
   const std::string want = loose(step.text);
   bool moved = false;
+  bool changedLater = false;
   std::optional<std::string> current = readBack(watch, moved);
   if (moved) return judged(Outcome::Unsure, kFocusMoved, evidence);
   if (!current || want.empty() || !looselyContains(*current, want)) {
     // The application may still be taking the text in.
-    bool changedLater = watchSettle(watch);
+    changedLater = watchSettle(watch);
     current = readBack(watch, moved);
     if (moved) return judged(Outcome::Unsure, kFocusMoved, evidence);
     if (!current) {
@@ -69,7 +70,11 @@ Outcome typedOutcome(Watch& watch, const Step& step, bool changed, std::string& 
   }
   if (!watch.valueBefore) return judged(Outcome::Unsure, kNotShown, evidence);
   if (*current == *watch.valueBefore) {
-    if (watch.target && (want.empty() || !looselyContains(*current, want))) {
+    // The field kept its value. The text evidently went nowhere only when nothing else in the
+    // application moved either: a focus that changed or a notification that arrived says it may
+    // have gone into a neighbouring field, and typing it again would put it there twice.
+    bool quiet = !changed && !changedLater && watch.notifications == 0;
+    if (watch.target && quiet && (want.empty() || !looselyContains(*current, want))) {
       return judged(Outcome::NoChange, "The field's value didn't change, so the text didn't go in", evidence);
     }
     return judged(Outcome::Unsure, kNotShown, evidence);

@@ -96,14 +96,31 @@ TEST_F(StepCheckedTest, UnjudgedStepsAreDoneWithoutEvidenceAndFailedStepsHaveNoO
   EXPECT_EQ(err.code, "element-stale");
 }
 
-TEST_F(StepCheckedTest, AWaitForATextIsNotAvailableYet) {
-  Step wait = stepOf(StepKind::Wait, "wait");
-  wait.waitFor = "Saved";
-  std::string evidence;
-  ErrorValue err;
-  EXPECT_FALSE(doStepChecked(wait, ctx_, evidence, err).has_value());
-  EXPECT_EQ(err.code, "internal");
-  EXPECT_EQ(err.message, "not available yet");
+// A wait for a text searches the run's window: Editor's document, not Viewer's window in front.
+TEST_F(StepCheckedTest, AWaitForATextSearchesTheRunsWindow) {
+  struct Case {
+    const char* text;
+    const char* outcome;
+    const char* evidence;
+  };
+  const Case cases[] = {
+      {"STUBBORN", "done", "\"STUBBORN\" appeared in the window"},
+      {"Page", "no_change", "\"Page\" didn't appear in the window within 0.1 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Step wait = stepOf(StepKind::Wait, "wait");
+    wait.waitFor = c.text;
+    wait.seconds = 0.1;
+    ctx_.via = Via::Ax;
+    std::string evidence;
+    ErrorValue err;
+    auto outcome = doStepChecked(wait, ctx_, evidence, err);
+    ASSERT_TRUE(outcome.has_value()) << err.code << ": " << err.message;
+    EXPECT_STREQ(outcomeName(*outcome), c.outcome);
+    EXPECT_EQ(evidence, c.evidence);
+    EXPECT_EQ(ctx_.via, Via::None);
+  }
 }
 
 TEST_F(StepCheckedTest, ANoChangeWhileTheJobStopsIsUnsure) {

@@ -128,6 +128,21 @@ TEST(StepOutcome, TypedTextIsLookedForInTheField) {
        "The field's value doesn't show the text as typed; look to check"},
       {"the target field did not change", typeStep(StepKind::Type, "hello"), "field", kNothing, Outcome::NoChange,
        "The field's value didn't change, so the text didn't go in"},
+      // The target kept its value, but the text went into a neighbouring field: typing it again
+      // would put it there twice, so this is not "no_change".
+      {"the target did not change, the text went into the next field", typeStep(StepKind::Type, "hello"), "field",
+       [](sim::SimPlatform& sim) {
+         control(sim, R"({"cmd":"focus","pid":10,"element":"next"})");
+         control(sim, R"({"cmd":"set-attr","pid":10,"element":"next","attr":"AXValue","value":"hello"})");
+       },
+       Outcome::Unsure, "The field's value doesn't show the text as typed; look to check"},
+      // Nothing the fingerprint follows changed, but the application announced a change elsewhere.
+      {"the target did not change, another field announced a new value", typeStep(StepKind::Paste, "hello"),
+       "field",
+       [](sim::SimPlatform& sim) {
+         control(sim, R"({"cmd":"set-attr","pid":10,"element":"fruit","attr":"AXValue","value":"bananahello"})");
+       },
+       Outcome::Unsure, "The field's value doesn't show the text as typed; look to check"},
       {"the focused field, not a target, did not change", typeStep(StepKind::Type, "hello"), "", kNothing,
        Outcome::Unsure, "The field's value doesn't show the text as typed; look to check"},
       {"the field changed, but not by the text", typeStep(StepKind::Type, "hello"), "field",
@@ -158,6 +173,21 @@ TEST(StepOutcome, TypedTextIsLookedForInTheField) {
       {"the focused element has no value, nothing changed", typeStep(StepKind::Type, "hello"), "", kNothing,
        Outcome::Unsure, "Nothing visible changed and the field's value can't be read; look to check", "[]", "label"},
   });
+}
+
+// The values compared before and after are whole: text typed at the end of a field that holds far
+// more than a reply would show still counts as typed.
+TEST(StepOutcome, TypingAtTheEndOfALongValueIsSeen) {
+  auto& sim = useScene(formScene());
+  const std::string longText(3000, 'x');
+  setQuietly(sim, 10, "field", "AXValue", Value::string(longText));
+  RunningJob job;
+  Watch watch;
+  watchBegin(watch, 10, sceneElement(sim, 10, "field"));
+  setValue(sim, "field", Value::string(longText + " hello"));
+  std::string evidence;
+  EXPECT_STREQ(outcomeName(stepOutcome(watch, typeStep(StepKind::Type, "hello"), evidence)), "done");
+  EXPECT_EQ(evidence, "The field's value now contains the text");
 }
 
 TEST(StepOutcome, ADraggedItemIsJudgedByItsPosition) {
