@@ -2,9 +2,10 @@
 // set or get Return: the scene's behaviour steps, run at once or after their delay.
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
-#include "platform/sim/control_channel.h"
 #include "platform/json_string.h"
+#include "platform/sim/control_channel.h"
 #include "platform/sim/json_text.h"
 #include "platform/sim/sim_platform.h"
 
@@ -19,7 +20,9 @@ std::string valueText(const SimElement& element) {
   auto it = element.attrs.find("AXValue");
   if (it == element.attrs.end()) return "";
   const Value& v = it->second;
-  if (const std::string* text = v.asString() ? v.asString() : v.asRichText() ? v.asRichText() : v.asUrl()) return *text;
+  for (const std::string* text : {v.asString(), v.asRichText(), v.asUrl()}) {
+    if (text) return *text;
+  }
   if (v.kind() != Value::Kind::Number) return "";
   Number n = v.asNumber();
   if (n.integer) return std::to_string(n.i);
@@ -51,16 +54,21 @@ std::string filledIn(const std::string& text, const SimApp& app) {
   return out;
 }
 
-// Fills in every string of the step (keys stay as they are). Steps were checked against the
-// nesting limit when they were loaded, so the recursion is bounded.
-void fillInValues(rj::Value& json, const SimApp& app, rj::Document::AllocatorType& a) {
-  if (json.IsString()) {
-    std::string text = jsonString(json);
-    if (text.find("{{") != std::string::npos) json = stringValue(filledIn(text, app), a);
-  } else if (json.IsArray()) {
-    for (auto& entry : json.GetArray()) fillInValues(entry, app, a);
-  } else if (json.IsObject()) {
-    for (auto& member : json.GetObject()) fillInValues(member.value, app, a);
+// Fills in every string of the step (keys stay as they are). A loop with a stack of its own: a
+// step may carry an element tree thousands of levels deep.
+void fillInValues(rj::Value& step, const SimApp& app, rj::Document::AllocatorType& a) {
+  std::vector<rj::Value*> todo{&step};
+  while (!todo.empty()) {
+    rj::Value& json = *todo.back();
+    todo.pop_back();
+    if (json.IsString()) {
+      std::string text = jsonString(json);
+      if (text.find("{{") != std::string::npos) json = stringValue(filledIn(text, app), a);
+    } else if (json.IsArray()) {
+      for (auto& entry : json.GetArray()) todo.push_back(&entry);
+    } else if (json.IsObject()) {
+      for (auto& member : json.GetObject()) todo.push_back(&member.value);
+    }
   }
 }
 
