@@ -1,7 +1,7 @@
 // The text entries of the simulated desktop (text fields, text areas, combo boxes, search
-// fields): their text and selection, and the one way their value is edited, whether by typing,
-// by an insertion through accessibility (AXSelectedText) or by a value written through
-// accessibility, with the field's format applied after every change.
+// fields): their text and selection, the edit that typing and an insertion through accessibility
+// (AXSelectedText) both make, and the field's format, applied after every change (a value
+// written through accessibility included).
 //
 // Positions and lengths are UTF-16 code units, as the platform's text system counts them; the
 // value is kept as UTF-8 text (AXValue) and the selection as AXSelectedTextRange.
