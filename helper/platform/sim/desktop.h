@@ -94,6 +94,9 @@ struct SimElement {
   // text, run in order (docs/simulated-desktop.md).
   std::map<std::string, std::vector<std::string>> on;
   bool draggable = false;  // a drag that starts on it moves it
+  // How a text entry reformats its value after every change ("phone", "upper"; "": as typed). See
+  // sim_text_entry.h.
+  std::string format;
   // Actions and attribute writes the application carries out without answering in time: the
   // call waits out the messaging timeout and fails (-25204), and then the application does it.
   std::set<std::string, std::less<>> unanswered;

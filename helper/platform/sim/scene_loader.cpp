@@ -11,6 +11,7 @@
 #include "platform/sim/sim_input_control.h"
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_lazy_trees.h"
+#include "platform/sim/sim_text_entry.h"
 #include "platform/sim/value_json.h"
 
 namespace orvel::sim {
@@ -274,7 +275,8 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   Fields f(json, std::move(place), error);
   if (!f.only({"id", "role", "subrole", "title", "value", "description", "placeholder", "identifier", "url", "busy",
                "frame", "enabled", "focused", "selected", "minimized", "windowNumber", "attrs", "actions",
-               "settable", "children", "image", "delay", "generate", "on", "draggable", "unanswered", "refused"})) {
+               "settable", "children", "image", "delay", "generate", "on", "draggable", "unanswered", "refused",
+               "format"})) {
     return false;
   }
   SimElement& element = app.elements.at(serial);
@@ -336,6 +338,10 @@ bool fillElement(const rj::Value& json, Place place, SimApp& app, std::uint64_t 
   element.unanswered.insert(unanswered.begin(), unanswered.end());
   element.refused.insert(refused.begin(), refused.end());
   if (!f.boolean("draggable", element.draggable)) return false;
+  if (!f.text("format", element.format)) return false;
+  if (!element.format.empty() && !isKnownFormat(element.format)) {
+    return f.fail(f.at("format"), "expected \"phone\" or \"upper\"");
+  }
   if (const rj::Value* on = f.find("on")) {
     // Behaviours: trigger → steps, each a control-channel command object (checked when it runs).
     if (!on->IsObject()) return f.fail(f.at("on"), "expected an object of triggers");

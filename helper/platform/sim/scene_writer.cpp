@@ -56,6 +56,7 @@ void elementFieldsToJson(const SimElement& e, const RefNamer& name, rj::Value& o
   nameList("unanswered", e.unanswered);
   nameList("refused", e.refused);
   if (e.draggable) out.AddMember("draggable", true, a);
+  if (!e.format.empty()) out.AddMember("format", stringValue(e.format, a), a);
   if (!e.on.empty()) {
     rj::Value on(rj::kObjectType);
     for (const auto& [trigger, steps] : e.on) {

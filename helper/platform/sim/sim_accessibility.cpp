@@ -5,7 +5,9 @@
 
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_text_entry.h"
 #include "platform/sim/sim_window_order.h"
+#include "platform/text.h"
 
 namespace orvel::sim {
 
@@ -32,6 +34,7 @@ enum class ComputedAttribute : int {
   Position,
   Size,
   Window,
+  SelectedText,
   FirstOfApplication,
   Windows = FirstOfApplication,
   MenuBar,
@@ -185,12 +188,20 @@ ComputedAttribute computedAttribute(std::string_view name) {
       if (name == "AXPosition") return ComputedAttribute::Position;
       return ComputedAttribute::None;
     case 12: return name == "AXMainWindow" ? ComputedAttribute::FocusedWindow : ComputedAttribute::None;
+    case 14: return name == "AXSelectedText" ? ComputedAttribute::SelectedText : ComputedAttribute::None;
     case 11: return name == "AXFrontmost" ? ComputedAttribute::Frontmost : ComputedAttribute::None;
     case 15: return name == "AXFocusedWindow" ? ComputedAttribute::FocusedWindow : ComputedAttribute::None;
     case 18: return name == "AXFocusedUIElement" ? ComputedAttribute::FocusedElement : ComputedAttribute::None;
     case 19: return name == "AXTopLevelUIElement" ? ComputedAttribute::Window : ComputedAttribute::None;
     default: return ComputedAttribute::None;
   }
+}
+
+// Whether the application takes a write of the attribute on the element: those the scene lists in
+// `settable`, and an insertion (AXSelectedText) into a native text entry.
+bool settableOn(const SimApp& app, std::uint64_t serial, const SimElement& element, std::string_view attribute) {
+  return element.settable.count(attribute) > 0 ||
+         (attribute == "AXSelectedText" && takesSelectedTextByDefault(app, serial, element));
 }
 }  // namespace
 
@@ -327,6 +338,12 @@ AXError SimPlatform::readComputed(SimApp& app, SimElement& element, std::uint64_
         }
       }
       return kAXErrorNoValue;
+    }
+    case ComputedAttribute::SelectedText: {
+      auto selected = selectedTextOf(element);
+      if (!selected) return kAXErrorAttributeUnsupported;
+      out = Value::string(std::move(*selected));
+      return kAXErrorSuccess;
     }
     case ComputedAttribute::Windows:
       out = Value::list(refs(app, windowsOfApp()));
@@ -503,7 +520,7 @@ AXError SimPlatform::writeAttribute(SimApp& app, SimElement& element, std::uint6
     return kAXErrorSuccess;
   }
   if (lazyAttributeWrite(app, serial, attribute, value)) return kAXErrorSuccess;
-  if (!element.settable.count(attribute)) return kAXErrorAttributeUnsupported;
+  if (!settableOn(app, serial, element, attribute)) return kAXErrorAttributeUnsupported;
   pid_t pid = app.info.pid;
   if (attribute == "AXFocused" && value.truthy()) {
     // The application moves its focus there, as the focus command does; on the element that has
@@ -514,7 +531,28 @@ AXError SimPlatform::writeAttribute(SimApp& app, SimElement& element, std::uint6
     finish(effects);
     return kAXErrorSuccess;
   }
-  element.attrs[attribute] = value;
+  if (attribute == "AXSelectedText") {
+    // The application replaces the selection with the text, or inserts it at the caret, as typing
+    // the text would.
+    const std::string* text = value.asString();
+    if (!text) return kAXErrorIllegalArgument;
+    TextSelection selection = selectionOf(element);
+    bool changed = replaceText(element, selection.start, selection.length, toUtf16(*text));
+    lock.unlock();
+    if (!changed) return kAXErrorSuccess;
+    notify(pid, serial, "AXValueChanged");
+    notify(pid, serial, "AXSelectedTextChanged");
+    runBehaviours(pid, serial, "setValue");
+    return kAXErrorSuccess;
+  }
+  if (attribute == "AXValue" && !element.format.empty() && value.asString()) {
+    std::u16string text = toUtf16(*value.asString());
+    std::size_t caret = text.size();
+    applyFormat(element.format, text, caret);
+    element.attrs[attribute] = Value::string(toUtf8(text));
+  } else {
+    element.attrs[attribute] = value;
+  }
   lock.unlock();
   if (attribute == "AXValue") notify(pid, serial, "AXValueChanged");
   if (attribute == "AXValue") runBehaviours(pid, serial, "setValue");
@@ -528,7 +566,7 @@ AXError SimPlatform::axIsAttributeSettable(const ElementRef& ref, const std::str
   Lookup lookup = find(ref, app, element);
   if (lookup != Lookup::Found) return failLookup(lookup, ref, lock);
   if (AXError slow = answerSlowly(ref, app, element, lock); slow != kAXErrorSuccess) return slow;
-  settable = element->settable.count(attribute) > 0;
+  settable = settableOn(*app, simHandle(ref)->serial(), *element, attribute);
   return kAXErrorSuccess;
 }
 

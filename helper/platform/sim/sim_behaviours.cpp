@@ -1,13 +1,78 @@
 // What simulated applications do when their elements are pressed, get an action, have their value
 // set or get Return: the scene's behaviour steps, run at once or after their delay.
 #include <chrono>
+#include <cstdio>
+#include <vector>
 
+#include "platform/json_string.h"
 #include "platform/sim/control_channel.h"
 #include "platform/sim/json_text.h"
 #include "platform/sim/sim_platform.h"
 
 namespace orvel::sim {
 namespace rj = rapidjson;
+
+namespace {
+
+// An element's value as a behaviour step quotes it: a text as it is, a number in its shortest
+// form, anything else as nothing.
+std::string valueText(const SimElement& element) {
+  auto it = element.attrs.find("AXValue");
+  if (it == element.attrs.end()) return "";
+  const Value& v = it->second;
+  for (const std::string* text : {v.asString(), v.asRichText(), v.asUrl()}) {
+    if (text) return *text;
+  }
+  if (v.kind() != Value::Kind::Number) return "";
+  Number n = v.asNumber();
+  if (n.integer) return std::to_string(n.i);
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", n.d);
+  return out;
+}
+
+// "{{id}}" in a text: the value of the application's element with that id when the step runs.
+// Names of no element are left as they stand.
+std::string filledIn(const std::string& text, const SimApp& app) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t open = text.find("{{", at);
+    std::size_t close = open == std::string::npos ? std::string::npos : text.find("}}", open + 2);
+    if (close == std::string::npos) break;
+    auto id = app.ids.find(text.substr(open + 2, close - open - 2));
+    auto element = id == app.ids.end() ? app.elements.end() : app.elements.find(id->second);
+    out.append(text, at, open - at);
+    if (element == app.elements.end()) {
+      out.append(text, open, close + 2 - open);
+    } else {
+      out += valueText(element->second);
+    }
+    at = close + 2;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
+// Fills in every string of the step (keys stay as they are). A loop with a stack of its own: a
+// step may carry an element tree thousands of levels deep.
+void fillInValues(rj::Value& step, const SimApp& app, rj::Document::AllocatorType& a) {
+  std::vector<rj::Value*> todo{&step};
+  while (!todo.empty()) {
+    rj::Value& json = *todo.back();
+    todo.pop_back();
+    if (json.IsString()) {
+      std::string text = jsonString(json);
+      if (text.find("{{") != std::string::npos) json = stringValue(filledIn(text, app), a);
+    } else if (json.IsArray()) {
+      for (auto& entry : json.GetArray()) todo.push_back(&entry);
+    } else if (json.IsObject()) {
+      for (auto& member : json.GetObject()) todo.push_back(&member.value);
+    }
+  }
+}
+
+}  // namespace
 
 void SimPlatform::moveFocus(SimApp& app, std::uint64_t serial, InputEffects& effects) {
   for (auto& [s, element] : app.elements) {
@@ -91,6 +156,11 @@ void SimPlatform::runStep(pid_t pid, std::uint64_t serial, const std::string& st
   }
   json.RemoveMember("notify");
   json.RemoveMember("delayMs");
+  if (step.find("{{") != std::string::npos) {
+    withDesktop([&](Desktop& d) {
+      if (const SimApp* app = d.app(json["pid"].IsInt() ? json["pid"].GetInt() : pid)) fillInValues(json, *app, a);
+    });
+  }
   controlCommand(*this, jsonText(json));
   if (notifications.empty()) return;
   // Notifications go to the element the step names, else to the element that behaved.

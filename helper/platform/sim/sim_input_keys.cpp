@@ -3,9 +3,11 @@
 // carries them, and keys that mean nothing change nothing.
 #include <algorithm>
 
+#include "platform/composed_characters.h"
 #include "platform/text.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_text_entry.h"
 
 namespace orvel::sim {
 
@@ -16,14 +18,6 @@ constexpr std::uint64_t kShift = 0x20000, kControl = 0x40000, kOption = 0x80000,
 std::string roleOf(const SimElement& e) {
   auto it = e.attrs.find("AXRole");
   return it != e.attrs.end() && it->second.asString() ? *it->second.asString() : "";
-}
-
-bool isTextEntry(const SimElement& e) {
-  static const char* const kRoles[] = {"AXTextField", "AXTextArea", "AXComboBox", "AXSearchField"};
-  std::string role = roleOf(e);
-  auto enabled = e.attrs.find("AXEnabled");
-  bool disabled = enabled != e.attrs.end() && !enabled->second.truthy();
-  return !disabled && std::any_of(std::begin(kRoles), std::end(kRoles), [&](const char* r) { return role == r; });
 }
 
 // The application's elements in tree order (a loop: trees may be thousands deep).
@@ -113,7 +107,7 @@ std::uint64_t SimPlatform::deliverKey(SimApp& app, const InputEvent& event, Inpu
     std::vector<std::uint64_t> entries;
     std::uint64_t window = windowOf(app, focus);
     for (std::uint64_t s : treeOrder(app, window ? window : app.root)) {
-      if (isTextEntry(app.elements.at(s))) entries.push_back(s);
+      if (takesTyping(app.elements.at(s))) entries.push_back(s);
     }
     auto at = std::find(entries.begin(), entries.end(), focus);
     if (entries.empty()) return focus;
@@ -125,46 +119,37 @@ std::uint64_t SimPlatform::deliverKey(SimApp& app, const InputEvent& event, Inpu
     effects.fired.push_back({pid, focus, "submit"});
     return focus;
   }
-  if (!isTextEntry(element)) {
+  if (!takesTyping(element)) {
     if (event.keyCode == 36 && event.unicode.empty()) effects.fired.push_back({pid, focus, "submit"});
     return focus;
   }
 
-  auto value = element.attrs.find("AXValue");
-  std::u16string text = value != element.attrs.end() && value->second.asString() ? toUtf16(*value->second.asString()) : u"";
-  std::size_t start = text.size(), length = 0;
-  auto range = element.attrs.find("AXSelectedTextRange");
-  if (range != element.attrs.end() && range->second.asRange()) {
-    start = std::min<std::size_t>(static_cast<std::size_t>(std::max<long>(0, range->second.asRange()->location)), text.size());
-    length = std::min<std::size_t>(static_cast<std::size_t>(std::max<long>(0, range->second.asRange()->length)), text.size() - start);
-  }
+  // Positions are UTF-16 units; deletions and the arrows go over whole composed characters.
+  TextSelection selection = selectionOf(element);
+  const std::u16string& text = selection.text;
+  std::size_t start = selection.start, length = selection.length;
   std::u16string typed = event.unicode;
-  std::size_t caret = start;
-  bool edited = false;
+  std::optional<std::size_t> caret;  // where a key that edits nothing puts the caret
+  bool erase = false;
   if (typed.empty()) {
     switch (event.keyCode) {
-      case 36: typed = roleOf(element) == "AXTextArea" ? u"\n" : u""; break;
-      case 51:  // Backspace: the selection, else the character before the caret
+      case 36:  // Return: a line break in a text area
+        if (roleOf(element) == "AXTextArea") typed.push_back(u'\n');
+        break;
+      case 51:  // Backspace: the selection, else the composed character before the caret
         if (length == 0 && start > 0) {
-          --start;
-          length = 1;
+          std::size_t from = composedCharacterStart(text, start - 1);
+          length = start - from;
+          start = from;
         }
-        if (length) {
-          text.erase(start, length);
-          edited = true;
-        }
-        caret = start;
+        erase = true;
         break;
-      case 117:  // forward delete
-        if (length == 0 && start < text.size()) length = 1;
-        if (length) {
-          text.erase(start, length);
-          edited = true;
-        }
-        caret = start;
+      case 117:  // forward delete: the selection, else the composed character after the caret
+        if (length == 0) length = composedCharacterEnd(text, start) - start;
+        erase = true;
         break;
-      case 123: caret = length ? start : (start > 0 ? start - 1 : 0); break;
-      case 124: caret = length ? start + length : std::min(text.size(), start + 1); break;
+      case 123: caret = length ? start : (start > 0 ? composedCharacterStart(text, start - 1) : 0); break;
+      case 124: caret = length ? start + length : composedCharacterEnd(text, start); break;
       case 115: case 126: caret = 0; break;
       case 119: case 125: caret = text.size(); break;
       default:
@@ -176,14 +161,12 @@ std::uint64_t SimPlatform::deliverKey(SimApp& app, const InputEvent& event, Inpu
     effects.fired.push_back({pid, focus, "submit"});
     return focus;
   }
-  if (!typed.empty()) {
-    text.replace(start, length, typed);
-    caret = start + typed.size();
-    edited = true;
+  if (typed.empty() && !(erase && length)) {
+    // Nothing to type or delete: the caret moves (the arrows) or stays, and the value is as it was.
+    placeCaret(element, caret.value_or(start));
+    return focus;
   }
-  element.attrs["AXSelectedTextRange"] = Value::range({static_cast<long>(caret), 0});
-  if (!edited) return focus;
-  element.attrs["AXValue"] = Value::string(toUtf8(text));
+  if (!replaceText(element, start, length, typed)) return focus;  // the field's format kept it as it was
   effects.notices.push_back({pid, focus, "AXValueChanged"});
   effects.notices.push_back({pid, focus, "AXSelectedTextChanged"});
   effects.fired.push_back({pid, focus, "setValue"});

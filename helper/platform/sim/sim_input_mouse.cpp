@@ -4,6 +4,7 @@
 
 #include "platform/sim/sim_element.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_text_entry.h"
 #include "platform/sim/sim_window_order.h"
 
 namespace orvel::sim {
@@ -22,11 +23,6 @@ bool isPressable(const SimElement& e) {
                                        "AXPopUpButton", "AXMenuButton", "AXLink", "AXDisclosureTriangle"};
   std::string role = roleOf(e);
   return e.on.count("press") || std::any_of(std::begin(kRoles), std::end(kRoles), [&](const char* r) { return role == r; });
-}
-
-bool isTextEntry(const SimElement& e) {
-  std::string role = roleOf(e);
-  return role == "AXTextField" || role == "AXTextArea" || role == "AXComboBox" || role == "AXSearchField";
 }
 
 bool isEnabled(const SimElement& e) {
@@ -142,7 +138,7 @@ void SimPlatform::deliverMouse(PostedEvent& posted, InputEffects& effects) {
         effects.fired.push_back({pressed.pressPid, control, "press"});
         return;
       }
-      std::uint64_t entry = upFrom(*pressedApp, pressed.pressSerial, isTextEntry);
+      std::uint64_t entry = upFrom(*pressedApp, pressed.pressSerial, hasTextEntryRole);
       if (entry && app == pressedApp && serial == pressed.pressSerial) moveFocus(*pressedApp, entry, effects);
       return;
     }
