@@ -14,11 +14,6 @@ constexpr double kTypingPauseWait = 15.0;  // seconds to wait for the user to st
 
 }  // namespace
 
-bool doKeys(const Step&, ActContext&, ErrorValue& err) {
-  err = uiFail("internal", "not available yet");
-  return false;
-}
-
 ElementRef focusedElement(pid_t pid) {
   return axElementAttribute(accessibility().axCreateApplication(pid), kAXFocusedUIElementAttribute);
 }

@@ -193,3 +193,74 @@ std::string toUtf8(std::u16string_view text) {
 }
 
 }  // namespace orvel
+
+namespace orvel {
+namespace {
+
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The code point that starts at position `at` (a lone surrogate stands for itself).
+char32_t codePointAt(std::u16string_view text, std::size_t at) {
+  char16_t unit = text[at];
+  if (isHighSurrogate(unit) && at + 1 < text.size() && isLowSurrogate(text[at + 1])) {
+    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+  }
+  return unit;
+}
+
+// Where the code point before position `at` (above 0) starts.
+std::size_t previousStart(std::u16string_view text, std::size_t at) {
+  if (at >= 2 && isLowSurrogate(text[at - 1]) && isHighSurrogate(text[at - 2])) return at - 2;
+  return at - 1;
+}
+
+// Code points that belong to the character before them.
+bool extendsPrevious(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+         c == kZeroWidthJoiner;
+}
+
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// How many regional indicators come directly before position `at`.
+std::size_t regionalIndicatorsBefore(std::u16string_view text, std::size_t at) {
+  std::size_t count = 0;
+  while (at > 0) {
+    std::size_t before = previousStart(text, at);
+    if (!isRegionalIndicator(codePointAt(text, before))) break;
+    ++count;
+    at = before;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::size_t composedCharacterStart(std::u16string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  if (at > 0 && isLowSurrogate(text[at]) && isHighSurrogate(text[at - 1])) --at;  // never half a pair
+  while (at > 0) {
+    char32_t here = codePointAt(text, at);
+    std::size_t before = previousStart(text, at);
+    // A mark or joiner belongs to what precedes it, and what follows a joiner is joined to it.
+    bool joined = extendsPrevious(here) || codePointAt(text, before) == kZeroWidthJoiner;
+    // The second indicator of a pair (an odd number of them before it) belongs to the first.
+    bool secondOfFlag = !joined && isRegionalIndicator(here) && regionalIndicatorsBefore(text, at) % 2 == 1;
+    if (!joined && !secondOfFlag) break;
+    at = before;
+  }
+  return at;
+}
+
+std::string composedTail(std::string_view text, std::size_t units) {
+  std::u16string wide = toUtf16(text);
+  std::size_t start = wide.size() > units ? wide.size() - units : 0;
+  return toUtf8(std::u16string_view(wide).substr(composedCharacterStart(wide, start)));
+}
+
+}  // namespace orvel
