@@ -4,7 +4,7 @@
 #include "input/event_route.h"
 #include "job/job.h"
 #include "platform/ax_names.h"
-#include "platform/text.h"
+#include "platform/composed_characters.h"
 
 namespace orvel {
 namespace {

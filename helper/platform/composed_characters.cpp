@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "platform/text.h"
+
 namespace orvel {
 namespace {
 
@@ -146,6 +148,12 @@ std::size_t composedCharacterStart(std::u16string_view text, std::size_t at) {
 std::size_t composedCharacterEnd(std::u16string_view text, std::size_t at) {
   if (at >= text.size()) return text.size();
   return endFrom(text, composedCharacterStart(text, at));
+}
+
+std::string composedTail(std::string_view text, std::size_t units) {
+  std::u16string wide = toUtf16(text);
+  std::size_t start = wide.size() > units ? wide.size() - units : 0;
+  return toUtf8(std::u16string_view(wide).substr(composedCharacterStart(wide, start)));
 }
 
 }  // namespace orvel

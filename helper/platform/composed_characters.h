@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace orvel {
@@ -30,5 +31,8 @@ std::size_t composedCharacterStart(std::u16string_view text, std::size_t at);
 // The UTF-16 index just after the composed character that holds the unit at `at`; text.size()
 // for `at` at or past the end.
 std::size_t composedCharacterEnd(std::u16string_view text, std::size_t at);
+// The last `units` UTF-16 code units of the UTF-8 text, widened at their start to a whole composed
+// character, as UTF-8 (each invalid sequence becomes U+FFFD).
+std::string composedTail(std::string_view text, std::size_t units);
 
 }  // namespace orvel

@@ -54,19 +54,4 @@ std::string toUtf8(std::u16string_view text);
 // Appends the UTF-8 bytes of one character; a surrogate or a value above U+10FFFF appends U+FFFD.
 void appendUtf8(char32_t c, std::string& out);
 
-// Composed characters: what a reader sees as one character though it is made of several code
-// points. The rule is close to the Unicode one for extended grapheme clusters, enough never to cut
-// a text inside what shows as one character: a surrogate pair; a character with the combining
-// marks (U+0300 to U+036F, U+1AB0 to U+1AFF, U+1DC0 to U+1DFF, U+20D0 to U+20FF, U+FE20 to
-// U+FE2F), variation selectors (U+FE00 to U+FE0F, U+E0100 to U+E01EF), emoji modifiers (U+1F3FB
-// to U+1F3FF) and tag characters (U+E0020 to U+E007F) after it; characters joined by U+200D (zero
-// width joiner); and two regional indicators (a flag), paired from the start of their run.
-//
-// The UTF-16 position where the composed character that holds position `at` begins (`at` itself
-// when a composed character begins there; text.size() when `at` is at or past the end).
-std::size_t composedCharacterStart(std::u16string_view text, std::size_t at);
-// The last `units` UTF-16 code units of the text, widened at their start to a whole composed
-// character, as UTF-8 (each invalid unit becomes U+FFFD).
-std::string composedTail(std::string_view text, std::size_t units);
-
 }  // namespace orvel
