@@ -46,16 +46,31 @@ def lines_until_reply():
 
 send({"id": 1, "cmd": "look", "args": {"app": "Safari"}})
 look = json.loads(lines_until_reply()[-1])["result"]
-link = next(n["n"] for n in look["nodes"] if n.get("name") == "More information...")
-request = {"id": 2, "cmd": "act", "args": {"snapshot": look["snapshot"], "overlay": {},
-                                           "steps": [{"do": "activate"}, {"do": "click", "element": link}]}}
+
+
+def number(name):
+    return next(n["n"] for n in look["nodes"] if n.get("name") == name)
+
+
+request = {"id": 2, "cmd": "act", "args": {"snapshot": look["snapshot"], "overlay": {}, "steps": [
+    {"do": "activate"},
+    {"do": "type", "element": number("Name"), "text": "Ann"},
+    {"do": "click", "element": number("Sign up")},
+    {"do": "wait", "for": "Thanks, Ann", "seconds": 5}]}}
 send(request)
-# Safari comes forward, the cursor glides to the link (under half a second) and the page loads for
-# 1.5 s: a view taken in between shows the bar, the glow and the cursor on the link.
-time.sleep(1.2)
+# The picture is taken while the form is sent: after the typing step's event, the cursor glides to
+# the button (under half a second) and the page is busy for 0.8 s.
+run = []
 picture = os.path.join(root, "docs", "act-walkthrough.png")
-control({"cmd": "user-view", "path": picture})
-run = lines_until_reply()
+while True:
+    line = helper.stdout.readline().strip()
+    run.append(line)
+    message = json.loads(line)
+    if message.get("event") == "step" and message["step"] == 2:
+        time.sleep(0.6)
+        control({"cmd": "user-view", "path": picture})
+    if "event" not in message:
+        break
 helper.stdin.close()
 helper.wait()
 
@@ -64,13 +79,14 @@ reply = run[-1]
 page = f"""# One act on the demo desktop
 
 This page is made by the program (`python3 scripts/act-walkthrough.py` after a build): the helper serves
-on the demo desktop, looks at Safari (which is behind TextEdit), brings it forward and clicks the page's
-link "More information..." with the overlay shown. The link loads another page: the web area says it is busy for 1.5 seconds, and the change watch
-keeps looking while it does, so the step is judged by the new page, not by the first quiet second.
+on the demo desktop, looks at Safari (which is behind TextEdit), and with the overlay shown brings it
+forward, types a name into the sign-up form of its page, clicks "Sign up" and waits for the page to
+thank the user by name.
 
 ## The look
 
-A `look` at Safari gives the snapshot `{look["snapshot"]}`; the link is element {link}.
+A `look` at Safari gives the snapshot `{look["snapshot"]}`; the name field is element {number("Name")} and the
+button element {number("Sign up")}.
 
 ## The request
 
@@ -88,13 +104,18 @@ Each step event comes when its step has finished, before the reply:
 ```
 
 The activation is "done" without evidence (it is not watched), and the run leaves Safari in front, as
-the steps made it. For the click, `via` "ax" says it went as an accessibility press (nothing was posted,
-the pointer stayed where the user left it); `outcome` and `evidence` say what the watch saw after it.
+the steps made it. The name went in as key events to Safari's process (`via` "app"): a field in a web
+page takes no text through accessibility, and the step waited until the field showed the text's end.
+The click went as an accessibility press (`via` "ax": nothing was posted, the pointer stayed where the
+user left it). The page said it was busy for 0.8 seconds after it, and the change watch kept looking
+while it did; what changed was the page's text, not the button, the focus or the window, so the click
+is only "unsure". That is what the wait is for: it searched the window until the thanks appeared, and
+its "done" is the evidence that the form went through.
 
 ## What the user saw
 
-Taken with the control channel's `user-view` while the page was loading: the stop bar at the top of the
-screen, the glow at its edges and the agent cursor on the link.
+Taken with the control channel's `user-view` while the form was being sent: the stop bar at the top of
+the screen, the glow at its edges and the agent cursor on the button.
 
 ![The demo desktop during the act](act-walkthrough.png)
 """

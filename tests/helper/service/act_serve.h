@@ -41,6 +41,14 @@ class ActServe : public SceneServe {
     ADD_FAILURE() << "no numbered node named " << name;
     return 0;
   }
+  // The number of the first node with that subrole (a password field is shown without its name).
+  int numberWithSubrole(const std::string& subrole) const {
+    for (const auto& node : lookReply_["result"]["nodes"].GetArray()) {
+      if (node.HasMember("sub") && node["sub"].GetString() == subrole && node.HasMember("n")) return node["n"].GetInt();
+    }
+    ADD_FAILURE() << "no numbered node with subrole " << subrole;
+    return 0;
+  }
   // Sends an act with id 5 and the arguments, and collects its events up to the reply.
   ActRun act(const std::string& args, double seconds = 30) {
     send(R"({"id":5,"cmd":"act","args":)" + args + "}");

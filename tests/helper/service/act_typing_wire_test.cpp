@@ -30,7 +30,8 @@ std::string typingScene(const std::string& editorKeys = R"(, "active": true)", c
       {"role": "AXMenuBar", "children": [
         {"role": "AXMenuBarItem", "title": "Edit", "actions": ["AXPress"], "children": [
           {"role": "AXMenu", "children": [
-            {"role": "AXMenuItem", "title": "Paste", "actions": ["AXPress"], "attrs": {"AXMenuItemCmdChar": "V"},
+            {"role": "AXMenuItem", "title": "Paste", "enabled": true, "actions": ["AXPress"],
+             "attrs": {"AXMenuItemCmdChar": "V"},
              "on": {"press": [{"cmd": "paste"}]}}]}]}]}]}},
     {"pid": 31, "name": "Writer", "bundleId": "com.example.Writer")" + otherKeys + R"(, "ax": {"children": [
       {"id": "doc", "role": "AXWindow", "title": "Draft", "windowNumber": 401, "children": [
@@ -39,7 +40,7 @@ std::string typingScene(const std::string& editorKeys = R"(, "active": true)", c
       {"role": "AXMenuBar", "children": [
         {"role": "AXMenuBarItem", "title": "File", "actions": ["AXPress"], "children": [
           {"role": "AXMenu", "children": [
-            {"id": "save", "role": "AXMenuItem", "title": "Save", "actions": ["AXPress"],
+            {"id": "save", "role": "AXMenuItem", "title": "Save", "enabled": true, "actions": ["AXPress"],
              "attrs": {"AXMenuItemCmdChar": "S"},
              "on": {"press": [{"cmd": "set-attr", "element": "doc", "attr": "AXTitle", "value": "Saved",
                                "notify": ["AXTitleChanged"]}]}}]}]}]}]}}],
@@ -199,19 +200,21 @@ TEST(ActTypingWire, AKeyCombinationThatCannotBeReadSendsNothing) {
 TEST(ActTypingWire, ComposedCharactersAreTypedWholeAndFoundByTheForegroundWait) {
   ActServe serve(typingScene());
   serve.look("Editor");
-  // Typed as events (a point step), so the wait for the text's tail decides when the step is over.
+  // Typed as events (a field in a web page), so the wait for the text's tail decides when the step
+  // is over.
   const std::string text = "ok \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD cafe\xCC\x81";  // thumbs up, medium skin; e + combining acute
-  ActRun run = serve.act(serve.withSnapshot(R"([{"do":"type","x":100,"y":32,"text":")" + text + R"("}])"));
+  ActRun run = serve.act(serve.withSnapshot(R"([{"do":"type","element":)" + std::to_string(serve.number("Name")) +
+                                            R"(,"text":")" + text + R"("}])"));
   ASSERT_TRUE(run.reply["ok"].GetBool()) << toJson(run.reply);
   EXPECT_EQ(toJson(run.step(0)),
             R"({"n":1,"ok":true,"via":"app","outcome":"done","evidence":"The field's value now contains the text"})");
-  EXPECT_EQ(serve.attribute(30, "title", "AXValue"), "\"" + text + "\"");
+  EXPECT_EQ(serve.attribute(30, "web-name", "AXValue"), "\"" + text + "\"");
 }
 
 TEST(ActTypingWire, APasswordFieldIsNeverReadBack) {
   ActServe serve(typingScene());
   serve.look("Editor");
-  ActRun run = serve.act(serve.withSnapshot("[" + typeInto(serve.number("Password"), "s3cret") + "]"));
+  ActRun run = serve.act(serve.withSnapshot("[" + typeInto(serve.numberWithSubrole("AXSecureTextField"), "s3cret") + "]"));
   ASSERT_TRUE(run.reply["ok"].GetBool()) << toJson(run.reply);
   EXPECT_EQ(toJson(run.step(0)),
             R"({"n":1,"ok":true,"via":"ax","outcome":"unsure","evidence":"This is a password field, so its value can't be read back; look to check"})");
