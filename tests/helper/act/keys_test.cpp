@@ -25,7 +25,7 @@ namespace {
 using sim::PostedEvent;
 
 // On macOS 26, with the window server's background routes: Editor (pid 10) has one window, 501,
-// with two native fields (Name takes text through accessibility, Find does not), and a web page
+// with two native fields (Name takes text through accessibility, Find refuses it), and a web page
 // with a field (Query) whose application would not answer a write of its selected text. Its menu
 // has Save (cmd+s), Paste (cmd+v) and an item for cmd+ctrl+a, each writing what ran into the
 // log. Other (pid 20) is in front with window 601.
@@ -38,7 +38,7 @@ constexpr const char* kKeysScene = R"({
         {"id": "name", "role": "AXTextField", "title": "Name", "value": "", "frame": [120, 100, 200, 24],
          "settable": ["AXValue", "AXFocused", "AXSelectedText"]},
         {"id": "find", "role": "AXSearchField", "title": "Find", "value": "", "frame": [120, 150, 200, 24],
-         "settable": ["AXValue", "AXFocused"]},
+         "settable": ["AXValue", "AXFocused"], "refused": ["AXSelectedText"]},
         {"id": "page", "role": "AXWebArea", "title": "Page", "url": "https://example.com/",
          "frame": [120, 200, 300, 100], "children": [
           {"id": "query", "role": "AXTextField", "title": "Query", "value": "", "frame": [130, 210, 200, 24],
