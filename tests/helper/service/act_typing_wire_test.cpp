@@ -222,3 +222,55 @@ TEST(ActTypingWire, APasswordFieldIsNeverReadBack) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// A form in the background (pid 50, window 701): a phone field that formats what is typed (and
+// drops letters), and a code field that hands the focus to the next one when it changes. The
+// application's focus is in the code field, or in the phone field.
+std::string formScene(bool inCode) {
+  return std::string(R"({"displays": [{"id": 1, "bounds": [0, 0, 1512, 982], "pixelWidth": 1512}],
+  "system": {"idleSeconds": 30},
+  "apps": [{"pid": 60, "name": "Front", "active": true},
+    {"pid": 50, "name": "Form", "ax": {"children": [
+      {"role": "AXWindow", "title": "Form", "windowNumber": 701, "children": [
+        {"id": "phone", "role": "AXTextField", "title": "Phone", "value": "", "format": "phone", "focused": )") +
+         (inCode ? "false" : "true") + R"(, "frame": [20, 60, 200, 24], "settable": ["AXValue", "AXFocused"]},
+        {"id": "code", "role": "AXTextField", "title": "Code", "value": "", "focused": )" +
+         (inCode ? "true" : "false") + R"(, "frame": [20, 100, 60, 24],
+         "settable": ["AXValue", "AXFocused"], "on": {"setValue": [{"cmd": "focus", "element": "next"}]}},
+        {"id": "next", "role": "AXTextField", "title": "Next", "value": "", "frame": [100, 100, 60, 24],
+         "settable": ["AXValue", "AXFocused"]}]}]}}],
+  "windows": [{"number": 701, "owner": 50, "bounds": [0, 40, 400, 300], "title": "Form"}]})";
+}
+
+TEST(ActTypingOutcomeWire, EachWayTypedTextCanLookAfterwardsHasItsOwnEvidence) {
+  struct Case {
+    bool inCode;  // where the application's focus is
+    std::string steps;  // with N for the number of the named field
+    const char* field;
+    const char* record;
+  };
+  const Case cases[] = {
+      {false, R"([{"do":"type","element":N,"text":"5551234567"}])", "Phone",
+       R"({"n":1,"ok":true,"via":"app","outcome":"unsure","evidence":"The field's value doesn't show the text as typed; look to check"})"},
+      {true, R"([{"do":"type","text":"7"}])", "Code",
+       R"({"n":1,"ok":true,"via":"app","outcome":"unsure","evidence":"The focus moved to another field, so the text can't be checked; look to check"})"},
+      // Letters in a phone field: nothing changes, nothing is announced.
+      {false, R"([{"do":"type","element":N,"text":"call"}])", "Phone",
+       R"({"n":1,"ok":false,"via":"app","outcome":"no_change","evidence":"The field's value didn't change, so the text didn't go in","error":"no-change"})"},
+  };
+  for (const Case& c : cases) {
+    ActServe serve(formScene(c.inCode));
+    serve.look("Form");
+    std::string steps = c.steps;
+    if (auto at = steps.find('N'); at != std::string::npos) steps.replace(at, 1, std::to_string(serve.number(c.field)));
+    ActRun run = serve.act(serve.withSnapshot(steps));
+    ASSERT_TRUE(run.reply["ok"].GetBool()) << toJson(run.reply);
+    EXPECT_EQ(toJson(run.step(0)), c.record) << c.field;
+  }
+}
+
+}  // namespace
+}  // namespace orvel::test
