@@ -160,6 +160,20 @@ void drawWindow(Canvas& canvas, const Desktop& desktop, const SimWindow& window)
   const SimApp* app = desktop.app(window.owner);
   std::uint64_t rootSerial = 0;
   const SimElement* root = app ? windowElement(*app, window, rootSerial) : nullptr;
+  // The title bar and its title first: the elements go on top, so that every element with a frame
+  // (the close, minimise and full-screen buttons among them) shows where its frame says.
+  Rect bar{b.x, b.y, b.width, std::min(kTitleBarHeight, b.height)};
+  if (titled) canvas.fill(Shape::rectangle(bar), Paint::solid(rgba(titleBarColour(window.number))));
+  std::string title;
+  if (root && stringAttr(*root, "AXTitle")) {
+    title = *stringAttr(*root, "AXTitle");
+  } else if (window.name.asString()) {
+    title = *window.name.asString();
+  } else if (window.ownerName) {
+    title = *window.ownerName;
+  }
+  if (window.layer > 0) drawText(canvas, title, bar, 13, false, Rgb{20, 20, 20});
+  if (titled) drawText(canvas, title, bar, 13, true, Rgb{255, 255, 255});
   // Children before their parents would hide them, so draw in tree order: parents first.
   if (root) {
     std::vector<std::uint64_t> todo(root->children.rbegin(), root->children.rend());
@@ -175,20 +189,8 @@ void drawWindow(Canvas& canvas, const Desktop& desktop, const SimWindow& window)
     }
   }
 
-  // The title bar goes over the content, as the system draws it.
-  Rect bar{b.x, b.y, b.width, std::min(kTitleBarHeight, b.height)};
-  if (titled) canvas.fill(Shape::rectangle(bar), Paint::solid(rgba(titleBarColour(window.number))));
-  std::string title;
-  if (root && stringAttr(*root, "AXTitle")) {
-    title = *stringAttr(*root, "AXTitle");
-  } else if (window.name.asString()) {
-    title = *window.name.asString();
-  } else if (window.ownerName) {
-    title = *window.ownerName;
-  }
-  if (window.layer > 0) drawText(canvas, title, bar, 13, false, Rgb{20, 20, 20});
+  // The window's edge last, as the system draws its frame around the content.
   if (titled) {
-    drawText(canvas, title, bar, 13, true, Rgb{255, 255, 255});
     canvas.stroke(Shape::rectangle(Rect{b.x + 0.5, b.y + 0.5, std::max(0.0, b.width - 1), std::max(0.0, b.height - 1)}),
                   Line{rgba(Rgb{90, 90, 90}), 1});
   }

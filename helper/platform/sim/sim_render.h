@@ -1,6 +1,7 @@
 // Draws the simulated desktop's windows into pixels, the way a screenshot shows them: each
 // window as a frame with a title bar carrying its title, and each element of its accessibility
-// tree as a box with its text (or the solid colour or noise the scene gives it).
+// tree that has a frame as a box with its text (or the solid colour or noise the scene gives it),
+// drawn over the title bar, so that every element shows where its frame says.
 //
 // Contract:
 // - Threads: any thread. The functions only read the Desktop passed in; the caller keeps it from

@@ -158,6 +158,43 @@ TEST(SimCapture, ImagesFollowTheDisplaysPixelScale) {
   EXPECT_EQ(display3->pointPixelScale, 1);
 }
 
+// A window's title bar is drawn under its elements: a button whose frame lies in the title-bar
+// strip (as the close button's does) shows in every kind of capture, and the bar shows beside it.
+TEST(SimCapture, ElementsInTheTitleBarStripAreDrawnOverTheBar) {
+  useScene(R"({
+    "displays": [{"id": 1, "bounds": [0, 0, 200, 200], "pixelWidth": 200, "main": true}],
+    "apps": [{"pid": 10, "ax": {"children": [
+      {"role": "AXWindow", "windowNumber": 7, "children": [
+        {"role": "AXButton", "subrole": "AXCloseButton", "frame": [28, 28, 14, 14], "image": "#00ff00"}
+      ]}
+    ]}}],
+    "windows": [{"number": 7, "owner": 10, "bounds": [20, 20, 150, 100]}]
+  })");
+  const Rgb button{0, 255, 0};
+  auto windowFilter = screenCapture().scWindowFilter(7);
+  auto displayFilter = screenCapture().scDisplayFilter(1, {});
+  ASSERT_TRUE(windowFilter && displayFilter);
+  auto windowImage = capture(*windowFilter);
+  auto displayImage = capture(*displayFilter);
+  auto serverImages = skyLight().slsHWCaptureWindowList(1, {7}, 0);
+  ASSERT_TRUE(windowImage && displayImage);
+  ASSERT_EQ(serverImages.size(), 1u);
+  struct Case {
+    const char* capture;
+    const Bitmap& image;
+    std::size_t originX, originY;  // where the window's top-left corner is in the image
+  };
+  const Case cases[] = {
+      {"capture service, window", *windowImage, 0, 0},
+      {"capture service, display", *displayImage, 20, 20},
+      {"window server", serverImages[0], 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pixel(c.image, c.originX + 15, c.originY + 15), button) << c.capture;
+    EXPECT_EQ(pixel(c.image, c.originX + 140, c.originY + 4), titleBarColour(7)) << c.capture;
+  }
+}
+
 TEST(SimCapture, NoiseIsNotFlat) {
   useScene(kScene);
   auto images = skyLight().slsHWCaptureWindowList(1, {12}, 0);
