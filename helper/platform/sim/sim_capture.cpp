@@ -3,7 +3,9 @@
 //
 // The service's completions run on a short-lived thread of their own, after the call has
 // returned or while it returns, as the system's do; the image is drawn on the calling thread
-// under the desktop's lock, so the completion thread touches nothing but its result.
+// under the desktop's lock, so the completion thread touches nothing but its result. Each
+// display's last capture is kept (displayFrames_, under the same lock) and answered again while
+// nothing it shows has changed.
 #include <thread>
 
 #include "platform/sim/sim_platform.h"
@@ -99,7 +101,8 @@ void SimPlatform::scCaptureImage(const ContentFilter& filter, const CaptureConfi
       const SimWindow* w = desktop_.window(filter.windowID);
       if (w && w->shareable) image = renderWindow(desktop_, *w, config.width, config.height);
     } else if (const SimDisplay* display = displayWithId(desktop_, filter.displayID)) {
-      image = renderArea(desktop_, display->bounds, filter.excludedWindows, config.width, config.height);
+      image = renderArea(desktop_, display->bounds, filter.excludedWindows, config.width, config.height, false,
+                         &displayFrames_[display->id]);
     }
   }
   lock.unlock();

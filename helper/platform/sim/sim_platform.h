@@ -7,6 +7,7 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <thread>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/run_loop.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/sim_render.h"
 
 namespace orvel::sim {
 
@@ -296,6 +298,8 @@ class SimPlatform final : public Platform {
 
   std::mutex simLock_;  // guards desktop_ and every other member; never held while waiting
   Desktop desktop_;
+  // The last display capture of each display (by id), for captures of an unchanged desktop.
+  std::map<std::uint32_t, FrameCache> displayFrames_;
   std::vector<std::weak_ptr<Observer>> observers_;  // the callers own them; dropped ones expire
   std::deque<PostedEvent> posted_;
   std::deque<PostedRecord> records_;

@@ -70,46 +70,55 @@ std::string labelOf(const SimElement& e) {
   return roleName;
 }
 
-void drawElement(Canvas& canvas, const SimElement& e, Rect box, std::uint64_t serial) {
+// What an element's box shows, read from the element while the desktop's lock is held.
+ElementPicture elementPicture(const SimElement& e, Rect box, std::uint64_t serial) {
+  auto number = [&](const char* name) -> std::optional<double> {
+    auto it = e.attrs.find(name);
+    if (it == e.attrs.end() || !it->second.isNumber()) return std::nullopt;
+    return it->second.asNumber().value();
+  };
   const std::string* role = stringAttr(e, "AXRole");
+  return ElementPicture{box,         serial,           e.image,         role ? *role : "", labelOf(e),
+                        number("AXValue"), number("AXMinValue"), number("AXMaxValue")};
+}
+
+void drawElement(Canvas& canvas, const ElementPicture& e) {
+  const std::string& role = e.role;
+  Rect box = e.box;
   if (e.image == "noise") {
-    canvas.noise(box, serial);  // the same for the same element
+    canvas.noise(box, e.serial);  // the same for the same element
     return;
   }
   if (auto colour = parseColour(e.image)) {
     canvas.fill(Shape::rectangle(box), Paint::solid(rgba(*colour)));
     return;
   }
-  bool button = role && (*role == "AXButton" || *role == "AXMenuBarItem" || *role == "AXPopUpButton");
-  bool field = role && (*role == "AXTextField" || *role == "AXTextArea" || *role == "AXSearchField");
+  bool button = role == "AXButton" || role == "AXMenuBarItem" || role == "AXPopUpButton";
+  bool field = role == "AXTextField" || role == "AXTextArea" || role == "AXSearchField";
   Rgb fill = button ? Rgb{214, 226, 244} : field ? Rgb{255, 255, 255} : Rgb{246, 246, 246};
   Shape outline = Shape::rectangle(
       Rect{box.x + 0.5, box.y + 0.5, std::max(0.0, box.width - 1), std::max(0.0, box.height - 1)});
   canvas.fill(outline, Paint::solid(rgba(fill)));
   canvas.stroke(outline, Line{rgba(Rgb{150, 150, 150}), 1});
   // Check boxes and sliders show their value, so that a picture changes with it.
-  auto number = [&](const char* name, double otherwise) {
-    auto it = e.attrs.find(name);
-    return it != e.attrs.end() && it->second.isNumber() ? it->second.asNumber().value() : otherwise;
-  };
   Rect textBox = box;
-  if (role && *role == "AXCheckBox" && box.height > 8) {
+  if (role == "AXCheckBox" && box.height > 8) {
     double side = std::min(14.0, box.height - 6);
     Rect mark{box.x + 4, box.y + (box.height - side) / 2, side, side};
-    canvas.fill(Shape::rectangle(mark), Paint::solid(rgba(number("AXValue", 0) != 0 ? Rgb{40, 100, 200} : Rgb{255, 255, 255})));
+    canvas.fill(Shape::rectangle(mark), Paint::solid(rgba(e.value.value_or(0) != 0 ? Rgb{40, 100, 200} : Rgb{255, 255, 255})));
     canvas.stroke(Shape::rectangle(mark), Line{rgba(Rgb{110, 110, 110}), 1});
     textBox.x += side + 4;
     textBox.width = std::max(0.0, textBox.width - side - 4);
   }
-  if (role && *role == "AXSlider" && box.width > 16) {
-    double low = number("AXMinValue", 0), high = number("AXMaxValue", 1);
-    double at = high > low ? std::clamp((number("AXValue", low) - low) / (high - low), 0.0, 1.0) : 0;
+  if (role == "AXSlider" && box.width > 16) {
+    double low = e.low.value_or(0), high = e.high.value_or(1);
+    double at = high > low ? std::clamp((e.value.value_or(low) - low) / (high - low), 0.0, 1.0) : 0;
     double y = box.y + box.height - 4, left = box.x + 6, width = box.width - 12;
     canvas.fill(Shape::rectangle(Rect{left, y - 1, width, 2}), Paint::solid(rgba(Rgb{150, 150, 150})));
     canvas.fill(Shape::circle(Point{left + width * at, y}, 3.5), Paint::solid(rgba(Rgb{40, 100, 200})));
     textBox.height = std::max(0.0, textBox.height - 6);
   }
-  drawText(canvas, labelOf(e), textBox, std::min(12.0, box.height * 0.7), button, Rgb{20, 20, 20});
+  drawText(canvas, e.label, textBox, std::min(12.0, box.height * 0.7), button, Rgb{20, 20, 20});
 }
 
 // The accessibility window element that stands for the window, if its application has one.
@@ -133,9 +142,9 @@ const SimElement* windowElement(const SimApp& app, const SimWindow& window, std:
 }
 
 // A panel shows its image, stretched over its bounds, at the panel's opacity.
-void drawPanel(Canvas& canvas, const SimWindow& window) {
+void drawPanel(Canvas& canvas, const WindowPicture& window) {
   const Bitmap* image = window.image.get();
-  Rect b = *window.bounds;
+  Rect b = window.bounds;
   if (!image || image->width == 0 || image->height == 0 || image->width > kMaxSide || image->height > kMaxSide ||
       image->rgba.size() < image->width * image->height * 4 || b.width <= 0 || b.height <= 0) {
     return;
@@ -143,37 +152,28 @@ void drawPanel(Canvas& canvas, const SimWindow& window) {
   canvas.drawImage(*image, b, ImageFilter::Smooth, std::clamp(window.alpha, 0.0, 1.0));
 }
 
-void drawWindow(Canvas& canvas, const Desktop& desktop, const SimWindow& window) {
+// What the window shows, read from the desktop while its lock is held; bounds must be given.
+WindowPicture windowPicture(const Desktop& desktop, const SimWindow& window) {
+  WindowPicture picture;
+  picture.number = window.number;
+  picture.layer = window.layer;
+  picture.bounds = *window.bounds;
+  picture.alpha = window.alpha;
+  picture.panel = window.panel;
   if (window.panel) {
-    drawPanel(canvas, window);
-    return;
+    picture.image = window.image;
+    return picture;
   }
-  Rect b = *window.bounds;
-  canvas.save();
-  canvas.clip(b);
-  canvas.beginGroup();
-  // Desktop pictures (below layer 0) and bars above the windows (menu bar, status items) have no
-  // title bar; ordinary windows do.
-  bool titled = window.layer == 0;
-  canvas.paint(Paint::solid(rgba(window.layer < 0 ? kDesktopColour : Rgb{236, 236, 236})));
-
   const SimApp* app = desktop.app(window.owner);
   std::uint64_t rootSerial = 0;
   const SimElement* root = app ? windowElement(*app, window, rootSerial) : nullptr;
-  // The title bar and its title first: the elements go on top, so that every element with a frame
-  // (the close, minimise and full-screen buttons among them) shows where its frame says.
-  Rect bar{b.x, b.y, b.width, std::min(kTitleBarHeight, b.height)};
-  if (titled) canvas.fill(Shape::rectangle(bar), Paint::solid(rgba(titleBarColour(window.number))));
-  std::string title;
   if (root && stringAttr(*root, "AXTitle")) {
-    title = *stringAttr(*root, "AXTitle");
+    picture.title = *stringAttr(*root, "AXTitle");
   } else if (window.name.asString()) {
-    title = *window.name.asString();
+    picture.title = *window.name.asString();
   } else if (window.ownerName) {
-    title = *window.ownerName;
+    picture.title = *window.ownerName;
   }
-  if (window.layer > 0) drawText(canvas, title, bar, 13, false, Rgb{20, 20, 20});
-  if (titled) drawText(canvas, title, bar, 13, true, Rgb{255, 255, 255});
   // Children before their parents would hide them, so draw in tree order: parents first.
   if (root) {
     std::vector<std::uint64_t> todo(root->children.rbegin(), root->children.rend());
@@ -183,12 +183,34 @@ void drawWindow(Canvas& canvas, const Desktop& desktop, const SimWindow& window)
       auto it = app->elements.find(s);
       if (it == app->elements.end()) continue;
       if (auto frame = elementFrame(it->second); frame && frame->width > 0 && frame->height > 0) {
-        drawElement(canvas, it->second, *frame, s);
+        picture.elements.push_back(elementPicture(it->second, *frame, s));
       }
       todo.insert(todo.end(), it->second.children.rbegin(), it->second.children.rend());
     }
   }
+  return picture;
+}
 
+void drawWindow(Canvas& canvas, const WindowPicture& window) {
+  if (window.panel) {
+    drawPanel(canvas, window);
+    return;
+  }
+  Rect b = window.bounds;
+  canvas.save();
+  canvas.clip(b);
+  canvas.beginGroup();
+  // Desktop pictures (below layer 0) and bars above the windows (menu bar, status items) have no
+  // title bar; ordinary windows do.
+  bool titled = window.layer == 0;
+  canvas.paint(Paint::solid(rgba(window.layer < 0 ? kDesktopColour : Rgb{236, 236, 236})));
+  // The title bar and its title first: the elements go on top, so that every element with a frame
+  // (the close, minimise and full-screen buttons among them) shows where its frame says.
+  Rect bar{b.x, b.y, b.width, std::min(kTitleBarHeight, b.height)};
+  if (titled) canvas.fill(Shape::rectangle(bar), Paint::solid(rgba(titleBarColour(window.number))));
+  if (window.layer > 0) drawText(canvas, window.title, bar, 13, false, Rgb{20, 20, 20});
+  if (titled) drawText(canvas, window.title, bar, 13, true, Rgb{255, 255, 255});
+  for (const ElementPicture& e : window.elements) drawElement(canvas, e);
   // The window's edge last, as the system draws its frame around the content.
   if (titled) {
     canvas.stroke(Shape::rectangle(Rect{b.x + 0.5, b.y + 0.5, std::max(0.0, b.width - 1), std::max(0.0, b.height - 1)}),
@@ -239,17 +261,14 @@ std::optional<Bitmap> renderWindow(const Desktop& desktop, const SimWindow& wind
   if (!window.bounds || window.bounds->width <= 0 || window.bounds->height <= 0 || window.panel) return std::nullopt;
   auto canvas = canvasOver(*window.bounds, width, height);
   if (!canvas) return std::nullopt;
-  SimWindow opaque = window;
-  opaque.alpha = 1;  // a capture of the window alone shows its own pixels
-  drawWindow(*canvas, desktop, opaque);
+  WindowPicture picture = windowPicture(desktop, window);
+  picture.alpha = 1;  // a capture of the window alone shows its own pixels
+  drawWindow(*canvas, picture);
   return canvas->bitmap();
 }
 
 std::optional<Bitmap> renderArea(const Desktop& desktop, Rect area, const std::vector<std::uint32_t>& excluded,
-                                 std::size_t width, std::size_t height, bool withPanels) {
-  auto canvas = canvasOver(area, width, height);
-  if (!canvas) return std::nullopt;
-  canvas->paint(Paint::solid(rgba(kDesktopColour)));
+                                 std::size_t width, std::size_t height, bool withPanels, FrameCache* cache) {
   // Higher layers are in front whatever the list says; within a layer the list's order holds.
   std::vector<const SimWindow*> order;
   for (auto w = desktop.windows.rbegin(); w != desktop.windows.rend(); ++w) {
@@ -258,8 +277,22 @@ std::optional<Bitmap> renderArea(const Desktop& desktop, Rect area, const std::v
     order.push_back(&*w);
   }
   std::stable_sort(order.begin(), order.end(), [](const SimWindow* a, const SimWindow* b) { return a->layer < b->layer; });
-  for (const SimWindow* w : order) drawWindow(*canvas, desktop, *w);
-  return canvas->bitmap();
+  std::vector<WindowPicture> pictures;
+  pictures.reserve(order.size());
+  for (const SimWindow* w : order) pictures.push_back(windowPicture(desktop, *w));
+  // Nothing the frame shows has changed: the last frame is the answer, as a compositing window
+  // server redraws only what changed.
+  if (cache && cache->frame && cache->area == area && cache->width == width && cache->height == height &&
+      cache->windows == pictures) {
+    return cache->frame;
+  }
+  auto canvas = canvasOver(area, width, height);
+  if (!canvas) return std::nullopt;
+  canvas->paint(Paint::solid(rgba(kDesktopColour)));
+  for (const WindowPicture& w : pictures) drawWindow(*canvas, w);
+  Bitmap frame = canvas->bitmap();
+  if (cache) *cache = FrameCache{area, width, height, std::move(pictures), frame};
+  return frame;
 }
 
 }  // namespace orvel::sim

@@ -18,7 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -41,6 +43,38 @@ Rgb titleBarColour(std::uint32_t windowNumber);
 // The colour of the desktop behind all windows.
 inline constexpr Rgb kDesktopColour{46, 84, 122};
 
+// What the renderer draws, read from the desktop first and drawn after: the picture depends on
+// nothing else, so two equal pictures give the same pixels.
+struct ElementPicture {
+  Rect box;              // the element's frame
+  std::uint64_t serial = 0;  // seeds its noise
+  std::string image;     // the scene's `image`: "", "#rrggbb" or "noise"
+  std::string role;
+  std::string label;     // title, value, description or role
+  std::optional<double> value, low, high;  // AXValue, AXMinValue, AXMaxValue when numbers
+  bool operator==(const ElementPicture&) const = default;
+};
+struct WindowPicture {
+  std::uint32_t number = 0;
+  long layer = 0;
+  Rect bounds;
+  double alpha = 1;
+  bool panel = false;
+  std::shared_ptr<const Bitmap> image;  // a panel's; compared by identity (images are never changed)
+  std::string title;
+  std::vector<ElementPicture> elements;  // in drawing order
+  bool operator==(const WindowPicture&) const = default;
+};
+
+// The last frame drawn of an area and what it showed. Not thread-safe: its owner guards it (the
+// simulated platform keeps one per display, under its lock).
+struct FrameCache {
+  Rect area;
+  std::size_t width = 0, height = 0;
+  std::vector<WindowPicture> windows;  // holds panel images alive, so their identity stays theirs
+  std::optional<Bitmap> frame;
+};
+
 // Pixels per point of a display: its mode's pixel width over its width in points; 1 when it has
 // no mode or no width.
 double displayScale(const SimDisplay& display);
@@ -55,8 +89,12 @@ std::optional<Bitmap> renderWindow(const Desktop& desktop, const SimWindow& wind
 // out the windows numbered in `excluded`. The helper's own panels are never captured; only the
 // user's view (`withPanels`) shows them, each as its image stretched over its bounds.
 // nullopt when the size asked for is empty or above 16384 pixels a side.
+// With a cache, an area whose picture (the windows and elements drawn, as WindowPicture holds
+// them) and size are those of the cached frame answers a copy of that frame without drawing;
+// otherwise the new frame replaces the cached one.
 std::optional<Bitmap> renderArea(const Desktop& desktop, Rect area, const std::vector<std::uint32_t>& excluded,
-                                 std::size_t width, std::size_t height, bool withPanels = false);
+                                 std::size_t width, std::size_t height, bool withPanels = false,
+                                 FrameCache* cache = nullptr);
 
 // The pixel size of `points` at `scale` pixels per point, each side rounded and at least 1.
 std::size_t pixelsFor(double points, double scale);

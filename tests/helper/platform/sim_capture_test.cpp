@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -192,6 +193,60 @@ TEST(SimCapture, ElementsInTheTitleBarStripAreDrawnOverTheBar) {
   for (const auto& c : cases) {
     EXPECT_EQ(pixel(c.image, c.originX + 15, c.originY + 15), button) << c.capture;
     EXPECT_EQ(pixel(c.image, c.originX + 140, c.originY + 4), titleBarColour(7)) << c.capture;
+  }
+}
+
+// Display captures keep their last frame for an unchanged desktop; any change the picture shows
+// still shows in the next capture.
+TEST(SimCapture, ADisplayCaptureAfterAChangeShowsTheChange) {
+  constexpr const char* scene = R"({
+    "displays": [{"id": 1, "bounds": [0, 0, 200, 200], "pixelWidth": 200, "main": true}],
+    "apps": [{"pid": 10, "ax": {"children": [
+      {"role": "AXWindow", "windowNumber": 7, "children": [
+        {"role": "AXImage", "frame": [40, 60, 20, 20], "image": "#00ff00"}
+      ]}
+    ]}}],
+    "windows": [{"number": 7, "owner": 10, "bounds": [20, 20, 150, 100]}]
+  })";
+  auto recolour = [](sim::Desktop& d) {
+    for (auto& [serial, e] : d.apps[0].elements) {
+      if (e.image == "#00ff00") e.image = "#0000ff";
+    }
+  };
+  auto moveWindow = [](sim::Desktop& d) { d.windows[0].bounds = Rect{20, 120, 150, 60}; };
+  auto moveElement = [](sim::Desktop& d) {
+    for (auto& [serial, e] : d.apps[0].elements) {
+      if (e.image == "#00ff00") e.attrs["AXPosition"] = Value::point(Point{100, 60});
+    }
+  };
+  auto nothing = [](sim::Desktop&) {};
+  struct Case {
+    const char* change;
+    std::function<void(sim::Desktop&)> apply;
+    std::vector<std::uint32_t> excludedAfter;
+    Rgb at50x70;
+  };
+  const Case cases[] = {
+      {"none", nothing, {}, Rgb{0, 255, 0}},
+      {"element recoloured", recolour, {}, Rgb{0, 0, 255}},
+      {"element moved", moveElement, {}, Rgb{236, 236, 236}},
+      {"window moved", moveWindow, {}, sim::kDesktopColour},
+      {"window left out", nothing, {7}, sim::kDesktopColour},
+  };
+  for (const auto& c : cases) {
+    auto& sim = useScene(scene);
+    auto before = screenCapture().scDisplayFilter(1, {});
+    ASSERT_TRUE(before);
+    auto first = capture(*before);
+    ASSERT_TRUE(first) << c.change;
+    EXPECT_EQ(pixel(*first, 50, 70), (Rgb{0, 255, 0})) << c.change;
+    sim.withDesktop([&](sim::Desktop& d) { c.apply(d); });
+    auto after = screenCapture().scDisplayFilter(1, c.excludedAfter);
+    ASSERT_TRUE(after);
+    auto second = capture(*after);
+    ASSERT_TRUE(second) << c.change;
+    EXPECT_EQ(pixel(*second, 50, 70), c.at50x70) << c.change;
+    EXPECT_EQ(second->width, 200u) << c.change;
   }
 }
 
