@@ -92,8 +92,9 @@ TEST(FaultWire, AnApplicationThatStopsAnsweringDuringAnActEndsTheRunWithinItsDea
   ActRun run = serve.collect(20);
   double took = secondsSince(start);
   ASSERT_TRUE(run.reply.HasMember("ok") && run.reply["ok"].GetBool()) << toJson(run.reply);
-  ASSERT_GE(run.result()["steps"].Size(), 1u) << toJson(run.reply);
-  EXPECT_EQ(run.step(0)["n"].GetInt(), 1) << toJson(run.reply);
+  ASSERT_EQ(run.result()["steps"].Size(), 2u) << toJson(run.reply);
+  EXPECT_TRUE(run.step(0)["ok"].GetBool()) << toJson(run.reply);
+  EXPECT_STREQ(run.step(1)["outcome"].GetString(), "unsure") << "the wait could not read the window";
   EXPECT_LT(took, 8.5) << "the run outlived its deadline: " << toJson(run.reply);
 
   ASSERT_TRUE(serve.control(R"({"cmd":"set-app","pid":30,"set":{"answering":true}})")["ok"].GetBool());
