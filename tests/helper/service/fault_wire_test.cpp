@@ -99,7 +99,8 @@ TEST(FaultWire, AnApplicationThatStopsAnsweringDuringAnActEndsTheRunWithinItsDea
 
   ASSERT_TRUE(serve.control(R"({"cmd":"set-app","pid":30,"set":{"answering":true}})")["ok"].GetBool());
   EXPECT_EQ(serve.attribute(30, "count", "AXValue"), "1") << "pressed once";
-  for (const auto& e : serve.sent()["events"].GetArray()) {
+  auto sent = serve.sent();
+  for (const auto& e : sent["events"].GetArray()) {
     EXPECT_NE(e["type"].GetInt(), 1) << "the press was clicked again as an event: " << toJson(e);
   }
   expectServing(serve);
@@ -157,7 +158,8 @@ TEST(FaultWire, AnApplicationThatQuitsWhenPressedEndsTheStepCleanly) {
   ASSERT_GE(run.result()["steps"].Size(), 1u) << toJson(run.reply);
   EXPECT_TRUE(run.step(0)["ok"].GetBool()) << toJson(run.reply);
   EXPECT_EQ(serve.attribute(30, "count", "AXValue"), "1") << "pressed once";
-  for (const auto& e : serve.sent()["events"].GetArray()) {
+  auto sent = serve.sent();
+  for (const auto& e : sent["events"].GetArray()) {
     EXPECT_NE(e["type"].GetInt(), 1) << "the press was clicked again as an event: " << toJson(e);
   }
   expectServing(serve);
