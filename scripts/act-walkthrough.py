@@ -5,47 +5,12 @@ Run from the project's root after a build: python3 scripts/act-walkthrough.py [b
 """
 import json
 import os
-import socket
-import subprocess
-import sys
-import tempfile
 import time
 
-build = sys.argv[1] if len(sys.argv) > 1 else "build"
-root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-work = tempfile.mkdtemp()
-sock = os.path.join(work, "desktop.sock")
-helper = subprocess.Popen([os.path.join(build, "bin", "orvel-mac-helper"), "serve"], stdin=subprocess.PIPE,
-                          stdout=subprocess.PIPE, text=True, env=dict(os.environ, ORVEL_SIM_CONTROL=sock))
-helper.stdout.readline()  # the ready event
+from demo_session import DOCS, session_from_arguments
 
-
-def control(command):
-    with socket.socket(socket.AF_UNIX) as s:
-        s.connect(sock)
-        s.sendall((json.dumps(command) + "\n").encode())
-        data = b""
-        while not data.endswith(b"\n"):
-            data += s.recv(1 << 16)
-    return json.loads(data)
-
-
-def send(request):
-    helper.stdin.write(json.dumps(request) + "\n")
-    helper.stdin.flush()
-
-
-def lines_until_reply():
-    seen = []
-    while True:
-        line = helper.stdout.readline().strip()
-        seen.append(line)
-        if "event" not in json.loads(line):
-            return seen
-
-
-send({"id": 1, "cmd": "look", "args": {"app": "Safari"}})
-look = json.loads(lines_until_reply()[-1])["result"]
+session = session_from_arguments()
+look = session.ask({"id": 1, "cmd": "look", "args": {"app": "Safari"}})["result"]
 
 
 def number(name):
@@ -57,22 +22,21 @@ request = {"id": 2, "cmd": "act", "args": {"snapshot": look["snapshot"], "overla
     {"do": "type", "element": number("Name"), "text": "Ann"},
     {"do": "click", "element": number("Sign up")},
     {"do": "wait", "for": "Thanks, Ann", "seconds": 5}]}}
-send(request)
+session.send(request)
 # The picture is taken while the form is sent: after the typing step's event, the cursor glides to
 # the button (under half a second) and the page is busy for 0.8 s.
 run = []
-picture = os.path.join(root, "docs", "act-walkthrough.png")
+picture = os.path.join(DOCS, "act-walkthrough.png")
 while True:
-    line = helper.stdout.readline().strip()
+    line = session.next_line()
     run.append(line)
     message = json.loads(line)
     if message.get("event") == "step" and message["step"] == 2:
         time.sleep(0.6)
-        control({"cmd": "user-view", "path": picture})
+        session.control({"cmd": "user-view", "path": picture})
     if "event" not in message:
         break
-helper.stdin.close()
-helper.wait()
+session.close()
 
 events = [line for line in run if "event" in json.loads(line)]
 reply = run[-1]
@@ -119,5 +83,5 @@ the screen, the glow at its edges and the agent cursor on the button.
 
 ![The demo desktop during the act](act-walkthrough.png)
 """
-with open(os.path.join(root, "docs", "act-walkthrough.md"), "w") as f:
+with open(os.path.join(DOCS, "act-walkthrough.md"), "w") as f:
     f.write(page)
