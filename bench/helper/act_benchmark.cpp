@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -97,25 +98,27 @@ void runStep(benchmark::State& state, orvel::Step step, const std::function<void
   state.counters["own_share_pct"] = 100 * own / wall;
 }
 
-void BM_ActClickStep(benchmark::State& state) {
+// A step of that kind aimed at element n of the snapshot.
+orvel::Step elementStep(const std::string& kind, std::int64_t n) {
   orvel::Step step;
+  step.n = 1;
   step.isObject = true;
-  step.kindText = "click";
-  step.kind = orvel::StepKind::Click;
-  step.target.element = desktop().box;
-  runStep(state, step, [](orvel::Step&) {});
+  step.kindText = kind;
+  step.kind = orvel::stepKindOf(kind);
+  step.target.element = n;
+  return step;
+}
+
+void BM_ActClickStep(benchmark::State& state) {
+  runStep(state, elementStep("click", desktop().box), [](orvel::Step&) {});
 }
 BENCHMARK(BM_ActClickStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_ActSetValueStep(benchmark::State& state) {
-  orvel::Step step;
-  step.isObject = true;
-  step.kindText = "set_value";
-  step.kind = orvel::StepKind::SetValue;
-  step.target.element = desktop().field;
   // A different value each time, so that every step changes the field.
   int i = 0;
-  runStep(state, step, [&i](orvel::Step& s) { s.value = "value " + std::to_string(++i); });
+  runStep(state, elementStep("set_value", desktop().field),
+          [&i](orvel::Step& s) { s.value = "value " + std::to_string(++i); });
 }
 BENCHMARK(BM_ActSetValueStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 

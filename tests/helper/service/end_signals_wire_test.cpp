@@ -7,9 +7,9 @@
 #include <signal.h>
 
 #include <chrono>
-#include <sstream>
 #include <thread>
 
+#include "service/desktop_record.h"
 #include "support/child_process.h"
 #include "support/control_socket.h"
 #include "support/json.h"
@@ -18,16 +18,6 @@
 namespace orvel::test {
 namespace {
 
-// The last line of standard error that starts with `start`, parsed.
-rapidjson::Document lastLineStarting(const std::string& errors, const std::string& start) {
-  std::istringstream lines(errors);
-  std::string line, found;
-  while (std::getline(lines, line)) {
-    if (line.rfind(start, 0) == 0) found = line;
-  }
-  return parseJson(found);
-}
-
 // The user's clipboard holds two types of one item; the editor has a text field to paste into.
 constexpr const char* kPasteScene = R"({"system": {"os": "14.5"},
   "apps": [{"pid": 10, "name": "Editor", "active": true, "ax": {"children": [
@@ -35,13 +25,6 @@ constexpr const char* kPasteScene = R"({"system": {"os": "14.5"},
       {"role": "AXTextField", "value": "", "focused": true, "settable": ["AXValue"]}]}]}}],
   "windows": [{"number": 501, "owner": 10, "bounds": [100, 100, 400, 300], "title": "Notes"}],
   "pasteboard": {"items": [{"public.utf8-plain-text": "mine", "public.html": "<b>mine</b>"}], "changeCount": 4}})";
-
-bool pasteboardHolds(const std::string& socket, const std::string& text) {
-  auto reply = parseJson(control(socket, R"({"cmd":"pasteboard"})"));
-  if (!reply.IsObject() || !reply.HasMember("items") || reply["items"].Size() != 1) return false;
-  const auto& item = reply["items"][0];
-  return item.HasMember("public.utf8-plain-text") && item["public.utf8-plain-text"] == text.c_str();
-}
 
 TEST(EndSignalsWire, APasteInProgressWhenSIGTERMComesPutsTheClipboardBack) {
   TempDir dir;
@@ -53,11 +36,7 @@ TEST(EndSignalsWire, APasteInProgressWhenSIGTERMComesPutsTheClipboardBack) {
   ASSERT_TRUE(serve.readLine());
   serve.send(R"({"id":2,"cmd":"test-paste","args":{"pid":10,"text":"typed"}})" "\n");
   // The paste holds the user's clipboard for 300 ms after it put its own text there.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!pasteboardHolds(socket, "typed") && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(pasteboardHolds(socket, "typed")) << "the paste never began";
+  ASSERT_TRUE(awaitPasteboard(socket, "typed")) << "the paste never began";
   serve.sendSignal(SIGTERM);
   ASSERT_TRUE(serve.wait()) << "still running";
   EXPECT_EQ(serve.endingSignal(), SIGTERM);

@@ -8,11 +8,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "service/act_serve.h"
+#include "service/desktop_record.h"
 #include "support/child_process.h"
 #include "support/control_socket.h"
 #include "support/json.h"
@@ -56,24 +56,6 @@ constexpr const char* kFaultScene = R"({"displays": [{"id": 1, "bounds": [0, 0, 
   "pasteboard": {"items": [{"public.utf8-plain-text": "mine"}], "changeCount": 4}})";
 
 std::string clickOn(int n) { return R"({"do":"click","element":)" + std::to_string(n) + "}"; }
-
-// The pasteboard's only item's plain text ("" when it holds anything else).
-std::string pasteboardText(const std::string& socket) {
-  auto reply = parseJson(control(socket, R"({"cmd":"pasteboard"})"));
-  if (!reply.IsObject() || !reply.HasMember("items") || reply["items"].Size() != 1) return "";
-  const auto& item = reply["items"][0];
-  return item.HasMember("public.utf8-plain-text") ? item["public.utf8-plain-text"].GetString() : "";
-}
-
-// Waits (at most 5 s) until the pasteboard holds the text; false when it never did.
-bool awaitPasteboard(const std::string& socket, const std::string& text) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (pasteboardText(socket) != text) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // The program still serves: a look at the editor answers.
 void expectServing(ActServe& serve) {
@@ -179,16 +161,6 @@ TEST(FaultWire, APasteLeavesThePasteboardToAnotherApplicationThatWroteMeanwhile)
   EXPECT_EQ(pasteboardText(serve.socket()), "newer") << "the user's old clipboard went over the newer one";
   EXPECT_EQ(serve.attribute(30, "title", "AXValue"), R"("pasted")") << "pasted once";
   expectServing(serve);
-}
-
-// The last line of standard error that starts with `start`, parsed.
-rapidjson::Document lastLineStarting(const std::string& errors, const std::string& start) {
-  std::istringstream lines(errors);
-  std::string line, found;
-  while (std::getline(lines, line)) {
-    if (line.rfind(start, 0) == 0) found = line;
-  }
-  return parseJson(found);
 }
 
 TEST(FaultWire, SIGTERMDuringAPasteInAnActPutsTheClipboardBack) {
