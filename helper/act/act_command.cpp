@@ -95,6 +95,10 @@ std::optional<RunningApp> checkBeforeSteps(const ActArgs& request, SnapshotRef& 
     fail(err, "not-trusted", "Orvel doesn't have the Accessibility permission on this Mac");
     return std::nullopt;
   }
+  if (!systemFacts().desktopFacts().input) {
+    fail(err, "not-available", "Acting isn't available on this desktop yet; look and peek work");
+    return std::nullopt;
+  }
   if (screenLocked()) {
     fail(err, "locked", "The Mac is locked; ask the user to unlock it");
     return std::nullopt;

@@ -29,8 +29,19 @@ inline constexpr int kAETargetAddressNotPermitted = -1742;    // the target may 
 inline constexpr int kAEEventNotPermitted = -1743;            // the user denied automation
 inline constexpr int kAEEventWouldRequireUserConsent = -1744;  // not decided yet; asking would prompt
 
+// Which desktop the backend serves ("sim" or "linux") and which of its facilities work there. A
+// facility that is not available answers harmlessly (posting does nothing, the pasteboard is empty,
+// panels are never shown); the commands that need it refuse instead of pretending.
+struct DesktopFacts {
+  std::string name;
+  bool input = true;
+  bool pasteboard = true;
+  bool overlay = true;
+};
+
 class SystemFacts {
  public:
+  virtual DesktopFacts desktopFacts() = 0;
   virtual OSVersion osVersion() = 0;
   // Whether this process may use the accessibility interface.
   virtual bool axIsProcessTrusted() = 0;

@@ -28,6 +28,14 @@ Result cmdStatus(const rj::Value&, ErrorValue&) {
   result.AddMember("postToPid", rj::StringRef(postToPidKind()), a);
   result.AddMember("idle", systemFacts().cgSecondsSinceLastInputEvent(), a);
   result.AddMember("sky", skyProbeJson(a), a);
+  // Which desktop runs, and which of its facilities are not available there.
+  const DesktopFacts desktop = systemFacts().desktopFacts();
+  result.AddMember("desktop", rj::Value(desktop.name.c_str(), a), a);
+  rj::Value unavailable(rj::kArrayType);
+  if (!desktop.input) unavailable.PushBack("input", a);
+  if (!desktop.pasteboard) unavailable.PushBack("pasteboard", a);
+  if (!desktop.overlay) unavailable.PushBack("overlay", a);
+  result.AddMember("unavailable", unavailable, a);
   return result;
 }
 

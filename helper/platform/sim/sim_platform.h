@@ -93,6 +93,7 @@ class SimPlatform final : public Platform {
   std::uint32_t userMouse(Point point, UserMouse what);
 
   // Platform
+  DesktopFacts desktopFacts() override;
   OSVersion osVersion() override;
   bool axIsProcessTrusted() override;
   bool cgPreflightScreenCaptureAccess() override;

@@ -7,6 +7,7 @@
 
 namespace orvel::sim {
 
+DesktopFacts SimPlatform::desktopFacts() { return {"sim", true, true, true}; }
 OSVersion SimPlatform::osVersion() { return withDesktop([](Desktop& d) { return d.system.os; }); }
 bool SimPlatform::axIsProcessTrusted() { return withDesktop([](Desktop& d) { return d.system.accessibility; }); }
 bool SimPlatform::cgPreflightScreenCaptureAccess() {

@@ -21,7 +21,7 @@
 #include "platform/process_state.h"
 #include "platform/sim/control_channel.h"
 #include "platform/sim/posted_json.h"
-#include "platform/sim/backend.h"
+#include "platform/desktop_choice.h"
 #include "service/cli.h"
 #include "job/job.h"
 #include "job/lines.h"
@@ -208,7 +208,7 @@ Result keepVisible(const rj::Value& args, ErrorValue& err) {
 int main(int argc, char** argv) {
   if (!orvel::reserveStandardDescriptors()) return 1;
   orvel::endOnSignals();
-  if (!orvel::sim::installDesktopFromEnvironment("serve-test-helper")) return 1;
+  if (!orvel::installDesktopFromEnvironment("serve-test-helper")) return 1;
   orvel::installProcessState(std::make_unique<orvel::ProcessState>());
   if (argc == 2 && std::strcmp(argv[1], "serve") == 0) {
     static const orvel::HandlerTable extra{
