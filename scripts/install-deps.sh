@@ -13,7 +13,7 @@ packages=(
   # The Linux desktop backend, and the headless session and applications its tests read.
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-shm0-dev
   libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev libsystemd-dev libatspi2.0-dev
-  xvfb xauth openbox dbus dbus-x11 at-spi2-core gtk-3-examples mousepad python3-pyatspi
+  xvfb xauth x11-utils openbox dbus dbus-x11 at-spi2-core gtk-3-examples mousepad python3-pyatspi
 )
 
 missing=()

@@ -52,6 +52,7 @@ class ChildProcess {
   void closeOutput();  // stop reading: the program's next write fails
   // The descriptors, for tests that speak a binary protocol; -1 once closed.
   int inputFd() const { return in_; }
+  pid_t pid() const { return pid_; }
   int outputFd() const { return out_; }
 
   // The next line of standard output (without its line break), or nullopt at end or after the wait.

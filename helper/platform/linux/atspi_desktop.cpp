@@ -3,7 +3,7 @@
 
 namespace orvel::linux_desktop {
 
-std::unique_ptr<AtspiDesktop> AtspiDesktop::open(std::string& error) {
+std::unique_ptr<AtspiDesktop> AtspiDesktop::open(XSession&, std::string& error) {
   error = "no accessibility bus: not built yet";
   return nullptr;
 }

@@ -21,11 +21,15 @@
 
 namespace orvel::linux_desktop {
 
+class XSession;
+
 class AtspiDesktop {
  public:
   // Connects to the session's accessibility bus and turns accessibility on; nullptr with `error`
-  // set ("no accessibility bus: ...") when it cannot.
-  static std::unique_ptr<AtspiDesktop> open(std::string& error);
+  // set ("no accessibility bus: ...") when it cannot. `x` outlives the desktop: windows' frames
+  // are matched against the window manager's (pid, frame or client area, title), so that a
+  // window element's frame is its window's frame with the decorations, whoever draws them.
+  static std::unique_ptr<AtspiDesktop> open(XSession& x, std::string& error);
   virtual ~AtspiDesktop() = default;
 
   // The process ids of the applications registered on the bus.

@@ -9,7 +9,7 @@ namespace orvel::linux_desktop {
 bool installLinuxDesktop(std::string& error) {
   auto x = XSession::open(error);
   if (!x) return false;
-  auto atspi = AtspiDesktop::open(error);
+  auto atspi = AtspiDesktop::open(*x, error);
   if (!atspi) return false;
   installPlatform(std::make_unique<LinuxPlatform>(std::move(x), std::move(atspi)));
   return true;

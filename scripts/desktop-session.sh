@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A headless Linux desktop for the tests and demos of the Linux backend: Xvfb (1920 x 1080, no
+# TCP), the Openbox window manager (EWMH), a session bus, and the accessibility bus with
+# accessibility turned on, so that GTK and Chromium build their accessibility trees.
+#
+#   scripts/desktop-session.sh -- COMMAND [ARG...]   runs the command inside the session, then
+#                                                    stops the session; exits with its status
+#   scripts/desktop-session.sh                       prints the environment to use (shell exports)
+#                                                    and keeps the session until stdin closes or
+#                                                    the script is stopped
+#
+# On exit it stops what it started, and only that: the process ids it recorded (and their children).
+set -euo pipefail
+
+started=()
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do
+    # Children first (the accessibility bus launcher runs its own bus daemon and registry).
+    pkill -TERM -P "$pid" 2>/dev/null || true
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -n "${workdir:-}" ] && rm -rf "$workdir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+workdir=$(mktemp -d /tmp/orvel-desktop.XXXXXX)
+
+# The first free display number from 90 up.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp +extension Composite +extension RANDR \
+  >"$workdir/xvfb.log" 2>&1 &
+started+=($!)
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+[ -S "/tmp/.X11-unix/X$display" ] || { echo "desktop-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
+
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$workdir/bus" >"$workdir/dbus.log" 2>&1 &
+started+=($!)
+for _ in $(seq 100); do [ -S "$workdir/bus" ] && break; sleep 0.05; done
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$workdir/bus"
+# Programs asked about accessibility before the bus answers (Chromium at start) read this too.
+export ACCESSIBILITY_ENABLED=1
+export NO_AT_BRIDGE=0
+export GTK_A11Y=atspi
+export XDG_RUNTIME_DIR="$workdir"
+
+openbox >"$workdir/openbox.log" 2>&1 &
+started+=($!)
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$workdir/a11y.log" 2>&1 &
+started+=($!)
+enabled=""
+for _ in $(seq 100); do
+  if dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+       string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null 2>&1; then
+    enabled=yes
+    break
+  fi
+  sleep 0.05
+done
+[ -n "$enabled" ] || { echo "desktop-session: the accessibility bus did not start" >&2; exit 1; }
+# Openbox owns the root window once it sets _NET_SUPPORTING_WM_CHECK; wait for it.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+if [ "${1:-}" = "--" ]; then
+  shift
+  set +e
+  "$@"
+  status=$?
+  exit $status
+fi
+
+printf 'export DISPLAY=%q\n' "$DISPLAY"
+printf 'export DBUS_SESSION_BUS_ADDRESS=%q\n' "$DBUS_SESSION_BUS_ADDRESS"
+printf 'export ACCESSIBILITY_ENABLED=1 NO_AT_BRIDGE=0 GTK_A11Y=atspi XDG_RUNTIME_DIR=%q\n' "$XDG_RUNTIME_DIR"
+# Keeps the session until standard input closes.
+cat >/dev/null || true
