@@ -8,10 +8,9 @@
 // them.
 //
 // Completions run on the calling thread, before the call returns. Images come at the size the
-// configuration asks for; the service scales the pixels it read when that size differs.
+// configuration asks for, drawn at that size by the X server where it can (x_session.h).
 #include <utility>
 
-#include "platform/drawing.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x_session.h"
 
@@ -23,25 +22,6 @@ std::optional<XDisplay> displayWithId(XSession& x, std::uint32_t id) {
     if (d.id == id) return d;
   }
   return std::nullopt;
-}
-
-// The image at width x height pixels, by the drawing module's bilinear passes: halving each side
-// while it is at least twice its target, so every source pixel counts (one pass over more than a
-// factor of two would skip pixels and alias text), then one pass for the rest.
-std::optional<Bitmap> resized(Bitmap image, std::size_t width, std::size_t height) {
-  if (image.width == width && image.height == height) return image;
-  const Drawing* pictures = drawing();
-  if (!pictures) return std::nullopt;
-  for (;;) {
-    std::size_t w = image.width >= 2 * width ? image.width / 2 : image.width;
-    std::size_t h = image.height >= 2 * height ? image.height / 2 : image.height;
-    if (w == image.width && h == image.height) break;
-    auto halved = pictures->scaleBilinear(image, w, h);
-    if (!halved) return std::nullopt;
-    image = std::move(*halved);
-  }
-  if (image.width == width && image.height == height) return image;
-  return pictures->scaleBilinear(image, width, height);
 }
 
 }  // namespace
@@ -89,11 +69,10 @@ void LinuxPlatform::scCaptureImage(const ContentFilter& filter, const CaptureCon
   // The image shows the content as it is now, not as it was when the filter was made.
   std::optional<Bitmap> image;
   if (filter.singleWindow) {
-    image = x_->captureWindow(filter.windowID);
+    image = x_->captureWindow(filter.windowID, config.width, config.height);
   } else if (auto display = displayWithId(*x_, filter.displayID)) {
-    image = x_->captureRoot(display->bounds);
+    image = x_->captureRoot(display->bounds, config.width, config.height);
   }
-  if (image) image = resized(std::move(*image), config.width, config.height);
   done(std::move(image));
 }
 

@@ -31,14 +31,14 @@ const xcb_visualtype_t* rootVisual(const xcb_screen_t& screen) {
   return nullptr;
 }
 
-// The conversion of `count` pixels, in blocks of a fixed size so that the compiler turns each
-// block into a few vector instructions.
+// A little-endian 32-bit pixel as read from memory.
 inline std::uint32_t swapRedBlue(std::uint32_t bgrx) {
   return (bgrx & 0x0000ff00u) | ((bgrx >> 16) & 0xffu) | ((bgrx & 0xffu) << 16) | 0xff000000u;
 }
 
 }  // namespace
 
+// In blocks of a fixed size, so that the compiler turns each block into a few vector instructions.
 void bgrxToRgba(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
   constexpr std::size_t kBlock = 16;
   std::uint32_t block[kBlock];

@@ -12,9 +12,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/bitmap_fit.h"
 #include "platform/linux/x_client_list.h"
 #include "platform/linux/x_image_reader.h"
 #include "platform/linux/x_keymap.h"
+#include "platform/linux/x_render_scaler.h"
 #include "platform/linux/x_reply.h"
 
 namespace orvel::linux_desktop {
@@ -46,11 +48,13 @@ struct XSession::State {
   xcb_connection_t* connection = nullptr;
   int screenNumber = 0;
   xcb_window_t root = XCB_WINDOW_NONE;
+  xcb_visualid_t rootVisual = 0;
   xcb_ewmh_connection_t ewmh{};
   bool ewmhAtoms = false;
   bool composite = false;  // Composite 0.2 or later: windows can be redirected and named as pixmaps
   bool monitors = false;   // RandR 1.5 or later: GetMonitors
   std::unique_ptr<XImageReader> images;
+  std::unique_ptr<XRenderScaler> scaler;
   std::unique_ptr<XKeymap> keymap;
   bool redirected = false;  // the root's children have pixmaps of their own
 
@@ -83,7 +87,9 @@ std::unique_ptr<XSession> XSession::open(std::string& error) {
   }
   xcb_connection_t* c = s.connection;
   s.root = screen->root;
+  s.rootVisual = screen->root_visual;
   xcb_prefetch_extension_data(c, &xcb_composite_id);
+  xcb_prefetch_extension_data(c, &xcb_render_id);
   xcb_prefetch_extension_data(c, &xcb_randr_id);
 
   xcb_intern_atom_cookie_t* atomCookies = xcb_ewmh_init_atoms(c, &s.ewmh);
@@ -101,6 +107,7 @@ std::unique_ptr<XSession> XSession::open(std::string& error) {
     s.monitors = version && (version->major_version > 1 || version->minor_version >= 5);
   }
   s.images = std::make_unique<XImageReader>(c, *screen);
+  s.scaler = std::make_unique<XRenderScaler>(c, *screen);
   s.keymap = std::make_unique<XKeymap>(c);
   return std::unique_ptr<XSession>(new XSession(std::move(state)));
 }
@@ -158,7 +165,39 @@ Point XSession::pointer() {
   return {static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
 }
 
-std::optional<Bitmap> XSession::captureWindow(std::uint32_t window) {
+namespace {
+
+// What an image is read from.
+struct ImageSource {
+  xcb_drawable_t drawable = XCB_NONE;
+  xcb_visualid_t visual = 0;
+  bool isWindow = false;  // read with its children's pixels
+  PixelArea area;
+};
+
+// The source at width x height (0 x 0: its own size).
+std::optional<Bitmap> readAt(XImageReader& images, XRenderScaler& scaler, const ImageSource& source,
+                             std::size_t width, std::size_t height) {
+  const PixelArea& a = source.area;
+  if (width == 0 && height == 0) width = a.width, height = a.height;
+  if (width == a.width && height == a.height) return images.read(source.drawable, a.x, a.y, a.width, a.height);
+  if (width == 0 || height == 0 || width > UINT16_MAX || height > UINT16_MAX) return std::nullopt;
+  const auto w = static_cast<std::uint16_t>(width), h = static_cast<std::uint16_t>(height);
+  if (auto drawing = scaler.start(source.drawable, source.visual, source.isWindow, a, w, h)) {
+    std::optional<Bitmap> image = images.read(drawing->result, 0, 0, w, h);
+    return scaler.finish(*drawing) ? image : std::nullopt;
+  }
+  auto full = images.read(source.drawable, a.x, a.y, a.width, a.height);
+  if (!full) return std::nullopt;
+  return fitBitmap(std::move(*full), width, height);
+}
+
+}  // namespace
+
+std::optional<Bitmap> XSession::captureWindow(std::uint32_t window) { return captureWindow(window, 0, 0); }
+std::optional<Bitmap> XSession::captureRoot(Rect area) { return captureRoot(area, 0, 0); }
+
+std::optional<Bitmap> XSession::captureWindow(std::uint32_t window, std::size_t width, std::size_t height) {
   State& s = *state_;
   std::lock_guard<std::mutex> lock(s.xLock_);
   xcb_connection_t* c = s.connection;
@@ -177,10 +216,12 @@ std::optional<Bitmap> XSession::captureWindow(std::uint32_t window) {
   if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
   auto top = topLevelOf(c, window, s.root);
   if (!top) return std::nullopt;
-  auto geometry = takeReply(c, xcb_get_geometry_reply, xcb_get_geometry(c, *top));
-  if (!geometry) return std::nullopt;
-  const auto width = static_cast<std::uint16_t>(geometry->width + 2 * geometry->border_width);
-  const auto height = static_cast<std::uint16_t>(geometry->height + 2 * geometry->border_width);
+  auto geometryCookie = xcb_get_geometry(c, *top);
+  auto topAttributes = takeReply(c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, *top));
+  auto geometry = takeReply(c, xcb_get_geometry_reply, geometryCookie);
+  if (!geometry || !topAttributes) return std::nullopt;
+  const auto outerWidth = static_cast<std::uint16_t>(geometry->width + 2 * geometry->border_width);
+  const auto outerHeight = static_cast<std::uint16_t>(geometry->height + 2 * geometry->border_width);
   if (s.redirected) {
     // Naming fails for a window that is not viewable (minimized, on another desktop).
     xcb_pixmap_t pixmap = xcb_generate_id(c);
@@ -189,20 +230,22 @@ std::optional<Bitmap> XSession::captureWindow(std::uint32_t window) {
       std::free(error);
       return std::nullopt;
     }
-    std::optional<Bitmap> image = s.images->read(pixmap, 0, 0, width, height);
+    ImageSource source{pixmap, topAttributes->visual, false, PixelArea{0, 0, outerWidth, outerHeight}};
+    std::optional<Bitmap> image = readAt(*s.images, *s.scaler, source, width, height);
     xcb_free_pixmap(c, pixmap);
     return image;
   }
   // Without Composite only what the screen shows of the window can be read.
   auto screen = takeReply(c, xcb_get_geometry_reply, xcb_get_geometry(c, s.root));
-  if (!screen || geometry->x < 0 || geometry->y < 0 || geometry->x + width > screen->width ||
-      geometry->y + height > screen->height) {
+  if (!screen || geometry->x < 0 || geometry->y < 0 || geometry->x + outerWidth > screen->width ||
+      geometry->y + outerHeight > screen->height) {
     return std::nullopt;
   }
-  return s.images->read(s.root, geometry->x, geometry->y, width, height);
+  ImageSource source{s.root, s.rootVisual, true, PixelArea{geometry->x, geometry->y, outerWidth, outerHeight}};
+  return readAt(*s.images, *s.scaler, source, width, height);
 }
 
-std::optional<Bitmap> XSession::captureRoot(Rect area) {
+std::optional<Bitmap> XSession::captureRoot(Rect area, std::size_t width, std::size_t height) {
   State& s = *state_;
   std::lock_guard<std::mutex> lock(s.xLock_);
   auto root = takeReply(s.connection, xcb_get_geometry_reply, xcb_get_geometry(s.connection, s.root));
@@ -212,8 +255,10 @@ std::optional<Bitmap> XSession::captureRoot(Rect area) {
   const double right = std::min<double>(root->width, std::round(area.x + area.width));
   const double bottom = std::min<double>(root->height, std::round(area.y + area.height));
   if (!(right > left) || !(bottom > top)) return std::nullopt;
-  return s.images->read(s.root, static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
-                        static_cast<std::uint16_t>(right - left), static_cast<std::uint16_t>(bottom - top));
+  ImageSource source{s.root, s.rootVisual, true,
+                     PixelArea{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                               static_cast<std::uint16_t>(right - left), static_cast<std::uint16_t>(bottom - top)}};
+  return readAt(*s.images, *s.scaler, source, width, height);
 }
 
 bool XSession::sharedMemoryImages() {

@@ -73,6 +73,11 @@ class XSession {
   // it is on the root.
   std::optional<Bitmap> captureWindow(std::uint32_t window);
   std::optional<Bitmap> captureRoot(Rect area);
+  // The same at width x height pixels (bilinear, halving while the target is at most half the
+  // source): the server draws the image at that size and this process only reads the result
+  // (RENDER); without RENDER this process scales what it read (the drawing module).
+  std::optional<Bitmap> captureWindow(std::uint32_t window, std::size_t width, std::size_t height);
+  std::optional<Bitmap> captureRoot(Rect area, std::size_t width, std::size_t height);
   // Whether images come through shared memory (MIT-SHM) rather than over the socket.
   bool sharedMemoryImages();
 
