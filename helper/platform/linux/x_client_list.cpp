@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -113,37 +112,52 @@ void fill(XClientWindow& window, Properties&& p) {
 // One managed client while it is read.
 struct Client {
   XClientWindow window;
-  xcb_window_t top = XCB_WINDOW_NONE;  // its child of the root
+  xcb_window_t parent = XCB_WINDOW_NONE;
+  xcb_window_t top = XCB_WINDOW_NONE;  // its child of the root; none when the chain broke
   std::size_t stackIndex = 0;          // in _NET_CLIENT_LIST_STACKING, bottom first
 };
 
-// Walks each client up to the root's child that holds it, one level per wave for all clients at
-// once. Clients whose chain breaks (a window gone) get no top.
-void findTops(xcb_connection_t* c, xcb_window_t root, std::vector<Client>& clients,
-              std::vector<xcb_window_t>& parents) {
+// A child of the root that is not a managed client: a frame, a pop-up, or a window nobody sees.
+struct Unmanaged {
+  bool popUpCandidate = false;  // override-redirect, mapped, and not wholly left of or above the screen
+  Rect outer;                   // with its border
+  Rect inner;                   // without
+};
+
+// Walks the clients whose parent is not a child of the root up to the one that is, one level per
+// wave for all of them at once (window managers that nest a client deeper than its frame).
+void findDeepTops(xcb_connection_t* c, xcb_window_t root, std::vector<Client>& clients,
+                  const std::unordered_set<xcb_window_t>& rootChildren) {
   std::vector<std::size_t> pending;
+  std::vector<xcb_window_t> current(clients.size());
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    clients[i].top = clients[i].window.window;
-    if (parents[i] != root) pending.push_back(i);
+    Client& client = clients[i];
+    if (client.parent == root) {
+      client.top = client.window.window;
+    } else if (rootChildren.count(client.parent)) {
+      client.top = client.parent;
+    } else {
+      current[i] = client.parent;
+      pending.push_back(i);
+    }
   }
   for (int level = 0; level < kMaxNesting && !pending.empty(); ++level) {
     std::vector<xcb_query_tree_cookie_t> cookies;
-    for (std::size_t i : pending) cookies.push_back(xcb_query_tree(c, parents[i]));
+    for (std::size_t i : pending) cookies.push_back(xcb_query_tree(c, current[i]));
     std::vector<std::size_t> next;
     for (std::size_t k = 0; k < pending.size(); ++k) {
       std::size_t i = pending[k];
       auto tree = takeReply(c, xcb_query_tree_reply, cookies[k]);
-      clients[i].top = parents[i];
-      if (!tree) {
-        clients[i].top = XCB_WINDOW_NONE;
-        continue;
+      if (!tree) continue;
+      if (tree->parent == root) {
+        clients[i].top = current[i];
+      } else {
+        current[i] = tree->parent;
+        next.push_back(i);
       }
-      parents[i] = tree->parent;
-      if (parents[i] != root) next.push_back(i);
     }
     pending = std::move(next);
   }
-  for (std::size_t i : pending) clients[i].top = XCB_WINDOW_NONE;
 }
 
 }  // namespace
@@ -164,10 +178,12 @@ std::vector<XClientWindow> readClientWindows(xcb_connection_t* c, xcb_ewmh_conne
   auto rootTree = takeReply(c, xcb_query_tree_reply, rootTreeCookie);
   if (!rootTree) return {};
   const xcb_window_t* childList = xcb_query_tree_children(rootTree.get());
-  std::vector<xcb_window_t> rootChildren(childList, childList + xcb_query_tree_children_length(rootTree.get()));
+  const std::vector<xcb_window_t> rootChildren(childList,
+                                               childList + xcb_query_tree_children_length(rootTree.get()));
+  const std::unordered_set<xcb_window_t> rootChildSet(rootChildren.begin(), rootChildren.end());
 
   // Wave 2: each client's state, geometry, place on the root, parent and properties; each other
-  // child of the root's attributes (is it a pop-up on screen?).
+  // child of the root's state and geometry (the frames' rectangles, and which may be pop-ups).
   struct ClientCookies {
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
@@ -183,13 +199,17 @@ std::vector<XClientWindow> readClientWindows(xcb_connection_t* c, xcb_ewmh_conne
                              askProperties(c, ewmh, w)});
   }
   const std::unordered_set<xcb_window_t> managed(stacking.begin(), stacking.end());
-  std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>> others;
+  struct OtherCookies {
+    xcb_window_t window;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+  };
+  std::vector<OtherCookies> otherCookies;
   for (xcb_window_t w : rootChildren) {
-    if (!managed.count(w)) others.emplace_back(w, xcb_get_window_attributes(c, w));
+    if (!managed.count(w)) otherCookies.push_back({w, xcb_get_window_attributes(c, w), xcb_get_geometry(c, w)});
   }
 
   std::vector<Client> clients;
-  std::vector<xcb_window_t> parents;
   for (std::size_t i = 0; i < stacking.size(); ++i) {
     const ClientCookies& k = clientCookies[i];
     auto attributes = takeReply(c, xcb_get_window_attributes_reply, k.attributes);
@@ -201,6 +221,7 @@ std::vector<XClientWindow> readClientWindows(xcb_connection_t* c, xcb_ewmh_conne
     if (!attributes || !geometry || !origin || !tree || attributes->override_redirect) continue;
     Client client;
     client.stackIndex = i;
+    client.parent = tree->parent;
     XClientWindow& w = client.window;
     w.window = stacking[i];
     w.client = {static_cast<double>(origin->dst_x), static_cast<double>(origin->dst_y),
@@ -211,40 +232,32 @@ std::vector<XClientWindow> readClientWindows(xcb_connection_t* c, xcb_ewmh_conne
     w.layer = windowLayer(ewmh, properties.types, properties.above);
     fill(w, std::move(properties));
     clients.push_back(std::move(client));
-    parents.push_back(tree->parent);
   }
-  std::vector<xcb_window_t> candidates;  // unmanaged children of the root on screen
-  for (auto& [w, cookie] : others) {
-    auto attributes = takeReply(c, xcb_get_window_attributes_reply, cookie);
-    if (attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-      candidates.push_back(w);
-    }
+  std::unordered_map<xcb_window_t, Unmanaged> others;
+  for (const OtherCookies& k : otherCookies) {
+    auto attributes = takeReply(c, xcb_get_window_attributes_reply, k.attributes);
+    auto geometry = takeReply(c, xcb_get_geometry_reply, k.geometry);
+    if (!attributes || !geometry) continue;
+    Unmanaged other;
+    other.outer = outerRect(*geometry);
+    other.inner = {other.outer.x + geometry->border_width, other.outer.y + geometry->border_width,
+                   static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
+    // Toolkits keep hidden helper windows mapped off screen (GTK at -100, -100).
+    other.popUpCandidate = attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                           other.outer.x + other.outer.width > 0 && other.outer.y + other.outer.height > 0;
+    others.emplace(k.window, other);
   }
 
-  findTops(c, root, clients, parents);
+  findDeepTops(c, root, clients, rootChildSet);
 
-  // Wave 3: the frames' geometry, and the candidates' properties and geometry.
+  // Wave 3, only when pop-ups may be open: their properties.
   std::unordered_set<xcb_window_t> tops;
-  std::map<xcb_window_t, xcb_get_geometry_cookie_t> frameCookies;
-  for (const Client& client : clients) {
-    tops.insert(client.top);
-    if (client.top != XCB_WINDOW_NONE && client.top != client.window.window && !frameCookies.count(client.top)) {
-      frameCookies.emplace(client.top, xcb_get_geometry(c, client.top));
-    }
-  }
-  struct CandidateCookies {
-    xcb_window_t window;
-    xcb_get_geometry_cookie_t geometry;
-    PropertyCookies properties;
-  };
-  std::vector<CandidateCookies> candidateCookies;
-  for (xcb_window_t w : candidates) {
-    if (tops.count(w)) continue;  // a frame: its client is already listed
-    candidateCookies.push_back({w, xcb_get_geometry(c, w), askProperties(c, ewmh, w)});
-  }
-  std::map<xcb_window_t, Rect> frames;
-  for (auto& [top, cookie] : frameCookies) {
-    if (auto geometry = takeReply(c, xcb_get_geometry_reply, cookie)) frames.emplace(top, outerRect(*geometry));
+  for (const Client& client : clients) tops.insert(client.top);
+  std::vector<std::pair<xcb_window_t, PropertyCookies>> candidateCookies;
+  for (xcb_window_t w : rootChildren) {
+    auto other = others.find(w);
+    if (other == others.end() || !other->second.popUpCandidate || tops.count(w)) continue;
+    candidateCookies.emplace_back(w, askProperties(c, ewmh, w));
   }
 
   std::unordered_map<xcb_window_t, std::size_t> rootIndex;
@@ -259,26 +272,25 @@ std::vector<XClientWindow> readClientWindows(xcb_connection_t* c, xcb_ewmh_conne
     auto index = rootIndex.find(client.top);
     if (index == rootIndex.end()) continue;  // moved or gone while read
     if (client.top != client.window.window) {
-      auto frame = frames.find(client.top);
-      if (frame == frames.end()) continue;
-      client.window.frame = frame->second;
+      auto frame = others.find(client.top);
+      if (frame == others.end()) continue;
+      client.window.frame = frame->second.outer;
     }
     placed.push_back({index->second, client.stackIndex, std::move(client.window)});
   }
-  for (const CandidateCookies& k : candidateCookies) {
-    auto geometry = takeReply(c, xcb_get_geometry_reply, k.geometry);
-    Properties properties = takeProperties(c, ewmh, k.properties);
-    if (!geometry || !isPopUpType(ewmh, properties.types)) continue;
+  for (const auto& [window, cookies] : candidateCookies) {
+    Properties properties = takeProperties(c, ewmh, cookies);
+    if (!isPopUpType(ewmh, properties.types)) continue;
+    const Unmanaged& popUp = others.at(window);
     XClientWindow w;
-    w.window = k.window;
-    w.frame = outerRect(*geometry);
-    w.client = {w.frame.x + geometry->border_width, w.frame.y + geometry->border_width,
-                static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
+    w.window = window;
+    w.frame = popUp.outer;
+    w.client = popUp.inner;
     w.viewable = true;
     w.managed = false;
     w.layer = windowLayer(ewmh, properties.types, properties.above);
     fill(w, std::move(properties));
-    placed.push_back({rootIndex.at(k.window), 0, std::move(w)});
+    placed.push_back({rootIndex.at(window), 0, std::move(w)});
   }
 
   // Front first: the higher child of the root first, and within one frame (which a window

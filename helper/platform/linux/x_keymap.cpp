@@ -105,42 +105,42 @@ void XKeymap::setLayout(std::uint32_t layout) {
   if (shifted_) xkb_state_update_mask(shifted_, shiftMask, 0, 0, 0, 0, layout);
 }
 
-void XKeymap::takeEvents() {
-  bool reload = false;
-  std::optional<std::uint32_t> layout;
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-    XReply<xcb_generic_event_t> owned(event);
-    if (device_ < 0 || (event->response_type & 0x7f) != firstEvent_) continue;
-    const auto* header = reinterpret_cast<const XkbEventHeader*>(event);
-    if (header->deviceID != device_) continue;
-    switch (header->xkbType) {
-      case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-        // A new keyboard whose key codes differ; others keep the keymap.
-        if (reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event)->changed &
-            XCB_XKB_NKN_DETAIL_KEYCODES) {
-          reload = true;
-        }
-        break;
-      case XCB_XKB_MAP_NOTIFY:
-        reload = true;
-        break;
-      case XCB_XKB_STATE_NOTIFY:
-        layout = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event)->group;
-        break;
-      default:
-        break;
-    }
+void XKeymap::noteEvent(const xcb_generic_event_t& event) {
+  if (device_ < 0 || (event.response_type & 0x7f) != firstEvent_) return;
+  const auto* header = reinterpret_cast<const XkbEventHeader*>(&event);
+  if (header->deviceID != device_) return;
+  switch (header->xkbType) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+      // A new keyboard whose key codes differ; others keep the keymap.
+      if (reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(&event)->changed &
+          XCB_XKB_NKN_DETAIL_KEYCODES) {
+        keymapChanged_ = true;
+      }
+      break;
+    case XCB_XKB_MAP_NOTIFY:
+      keymapChanged_ = true;
+      break;
+    case XCB_XKB_STATE_NOTIFY:
+      layoutChanged_ = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(&event)->group;
+      break;
+    default:
+      break;
   }
-  if (reload) {
+}
+
+void XKeymap::applyNews() {
+  if (keymapChanged_) {
     loadKeymap();  // reads the layout in use too
-  } else if (layout && *layout != layout_) {
-    setLayout(*layout);
+  } else if (layoutChanged_ && *layoutChanged_ != layout_) {
+    setLayout(*layoutChanged_);
   }
+  keymapChanged_ = false;
+  layoutChanged_.reset();
 }
 
 bool XKeymap::available() {
   if (device_ < 0) return false;
-  takeEvents();
+  applyNews();
   return plain_ && shifted_;
 }
 

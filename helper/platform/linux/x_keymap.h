@@ -4,11 +4,10 @@
 //
 // Contract:
 // - Threads: not thread-safe; the X session calls it under its connection lock.
-// - Blocking: text() answers from memory after draining the events already on the connection
-//   (no round trip); reading the keymap anew takes a few round trips, only after a change.
-// - The connection's events: this class selects XKB's keyboard, map and layout events, and it is
-//   the only reader of events on the connection: it drops anything else that arrives (errors of
-//   requests nobody checked).
+// - Blocking: text() answers from memory (no round trip); reading the keymap anew takes a few
+//   round trips, only after a change.
+// - The connection's events: this class selects XKB's keyboard, map and layout events; the X
+//   session reads the connection's events and hands each to noteEvent().
 #pragma once
 
 #include <xcb/xcb.h>
@@ -30,6 +29,9 @@ class XKeymap {
   XKeymap(const XKeymap&) = delete;
   XKeymap& operator=(const XKeymap&) = delete;
 
+  // Takes note of one event read from the connection; anything but XKB's news about the core
+  // keyboard is ignored. The keymap is read anew, or the layout changed, at the next use.
+  void noteEvent(const xcb_generic_event_t& event);
   // Whether the server has XKB and a keymap could be read.
   bool available();
   // The text of the key with X key code `keycode` (evdev code + 8) in the layout in use, shift
@@ -37,7 +39,7 @@ class XKeymap {
   std::optional<std::u16string> text(std::uint32_t keycode, bool shift);
 
  private:
-  void takeEvents();
+  void applyNews();
   void loadKeymap();
   void freeKeymap();
   void setLayout(std::uint32_t layout);
@@ -48,6 +50,8 @@ class XKeymap {
   std::uint8_t firstEvent_ = 0;
   xkb_keymap* keymap_ = nullptr;
   std::uint32_t layout_ = 0;   // the effective group
+  bool keymapChanged_ = false;                  // news not yet applied
+  std::optional<std::uint32_t> layoutChanged_;  // news not yet applied
   xkb_state* plain_ = nullptr;    // that layout without modifiers
   xkb_state* shifted_ = nullptr;  // that layout with shift
 };

@@ -57,12 +57,19 @@ struct XSession::State {
   std::unique_ptr<XRenderScaler> scaler;
   std::unique_ptr<XKeymap> keymap;
   bool redirected = false;  // the root's children have pixmaps of their own
+  std::uint8_t randrFirstEvent = 0;  // 0 without RandR events
+  // The displays and the root's size as last read; cleared when RandR says the screen changed.
+  std::optional<std::vector<XDisplay>> displays;
+  Size rootSize;
 
   // Held for every use of the connection, so that one caller's requests and replies, and the
   // state above that they change (the redirection, the image reader's shared segment, the
   // keymap), are never interleaved with another's. Taken last: nothing is called under it that
   // takes another lock.
   std::mutex xLock_;
+
+  void takeEvents();
+  const std::vector<XDisplay>& currentDisplays();
 
   ~State() {
     images.reset();  // detaches the shared segment while the connection is open
@@ -105,6 +112,14 @@ std::unique_ptr<XSession> XSession::open(std::string& error) {
   if (extensionPresent(c, &xcb_randr_id)) {
     auto version = takeReply(c, xcb_randr_query_version_reply, xcb_randr_query_version(c, 1, 5));
     s.monitors = version && (version->major_version > 1 || version->minor_version >= 5);
+    // Told of every change of the screen's size, its monitors and outputs, so that the displays
+    // are read again only then.
+    xcb_generic_error_t* refused = xcb_request_check(
+        c, xcb_randr_select_input_checked(c, s.root,
+                                          XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                              XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE));
+    if (!refused) s.randrFirstEvent = xcb_get_extension_data(c, &xcb_randr_id)->first_event;
+    std::free(refused);
   }
   s.images = std::make_unique<XImageReader>(c, *screen);
   s.scaler = std::make_unique<XRenderScaler>(c, *screen);
@@ -129,13 +144,31 @@ std::optional<std::uint32_t> XSession::activeWindow() {
   return active;
 }
 
-std::vector<XDisplay> XSession::displays() {
-  State& s = *state_;
-  std::lock_guard<std::mutex> lock(s.xLock_);
+// Reads the events that arrived on the connection: XKB's go to the keymap, RandR's make the
+// displays be read again; the rest (errors of requests nobody checked) are dropped.
+void XSession::State::takeEvents() {
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+    XReply<xcb_generic_event_t> owned(event);
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (randrFirstEvent &&
+        (type == randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrFirstEvent + XCB_RANDR_NOTIFY)) {
+      displays.reset();
+    } else {
+      keymap->noteEvent(*event);
+    }
+  }
+}
+
+// The monitors RandR lists (primary first), else the whole root; read again after a change.
+const std::vector<XDisplay>& XSession::State::currentDisplays() {
+  takeEvents();
+  if (displays) return *displays;
   std::vector<XDisplay> out;
-  if (s.monitors) {
-    auto reply = takeReply(s.connection, xcb_randr_get_monitors_reply, xcb_randr_get_monitors(s.connection, s.root, 1));
-    if (reply) {
+  std::optional<xcb_randr_get_monitors_cookie_t> monitorsCookie;
+  if (monitors) monitorsCookie = xcb_randr_get_monitors(connection, root, 1);
+  auto rootCookie = xcb_get_geometry(connection, root);
+  if (monitorsCookie) {
+    if (auto reply = takeReply(connection, xcb_randr_get_monitors_reply, *monitorsCookie)) {
       std::uint32_t index = 0;
       for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
            xcb_randr_monitor_info_next(&it)) {
@@ -149,12 +182,17 @@ std::vector<XDisplay> XSession::displays() {
       }
     }
   }
-  if (out.empty()) {
-    auto root = takeReply(s.connection, xcb_get_geometry_reply, xcb_get_geometry(s.connection, s.root));
-    if (root) out.push_back({kRootDisplayId, Rect{0, 0, double(root->width), double(root->height)}, true});
-  }
+  auto rootGeometry = takeReply(connection, xcb_get_geometry_reply, rootCookie);
+  rootSize = rootGeometry ? Size{double(rootGeometry->width), double(rootGeometry->height)} : Size{};
+  if (out.empty() && rootGeometry) out.push_back({kRootDisplayId, Rect{0, 0, rootSize.width, rootSize.height}, true});
   std::stable_partition(out.begin(), out.end(), [](const XDisplay& d) { return d.primary; });
-  return out;
+  displays = std::move(out);
+  return *displays;
+}
+
+std::vector<XDisplay> XSession::displays() {
+  std::lock_guard<std::mutex> lock(state_->xLock_);
+  return state_->currentDisplays();
 }
 
 Point XSession::pointer() {
@@ -185,7 +223,8 @@ std::optional<Bitmap> readAt(XImageReader& images, XRenderScaler& scaler, const 
   const auto w = static_cast<std::uint16_t>(width), h = static_cast<std::uint16_t>(height);
   if (auto drawing = scaler.start(source.drawable, source.visual, source.isWindow, a, w, h)) {
     std::optional<Bitmap> image = images.read(drawing->result, 0, 0, w, h);
-    return scaler.finish(*drawing) ? image : std::nullopt;
+    if (!scaler.finish(*drawing)) return std::nullopt;
+    return image;
   }
   auto full = images.read(source.drawable, a.x, a.y, a.width, a.height);
   if (!full) return std::nullopt;
@@ -236,9 +275,9 @@ std::optional<Bitmap> XSession::captureWindow(std::uint32_t window, std::size_t 
     return image;
   }
   // Without Composite only what the screen shows of the window can be read.
-  auto screen = takeReply(c, xcb_get_geometry_reply, xcb_get_geometry(c, s.root));
-  if (!screen || geometry->x < 0 || geometry->y < 0 || geometry->x + outerWidth > screen->width ||
-      geometry->y + outerHeight > screen->height) {
+  s.currentDisplays();  // brings the root's size up to date
+  if (geometry->x < 0 || geometry->y < 0 || geometry->x + outerWidth > s.rootSize.width ||
+      geometry->y + outerHeight > s.rootSize.height) {
     return std::nullopt;
   }
   ImageSource source{s.root, s.rootVisual, true, PixelArea{geometry->x, geometry->y, outerWidth, outerHeight}};
@@ -248,12 +287,11 @@ std::optional<Bitmap> XSession::captureWindow(std::uint32_t window, std::size_t 
 std::optional<Bitmap> XSession::captureRoot(Rect area, std::size_t width, std::size_t height) {
   State& s = *state_;
   std::lock_guard<std::mutex> lock(s.xLock_);
-  auto root = takeReply(s.connection, xcb_get_geometry_reply, xcb_get_geometry(s.connection, s.root));
-  if (!root) return std::nullopt;
+  s.currentDisplays();  // brings the root's size up to date
   const double left = std::max(0.0, std::round(area.x));
   const double top = std::max(0.0, std::round(area.y));
-  const double right = std::min<double>(root->width, std::round(area.x + area.width));
-  const double bottom = std::min<double>(root->height, std::round(area.y + area.height));
+  const double right = std::min(s.rootSize.width, std::round(area.x + area.width));
+  const double bottom = std::min(s.rootSize.height, std::round(area.y + area.height));
   if (!(right > left) || !(bottom > top)) return std::nullopt;
   ImageSource source{s.root, s.rootVisual, true,
                      PixelArea{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
@@ -268,11 +306,13 @@ bool XSession::sharedMemoryImages() {
 
 bool XSession::keyboardAvailable() {
   std::lock_guard<std::mutex> lock(state_->xLock_);
+  state_->takeEvents();
   return state_->keymap->available();
 }
 
 std::optional<std::u16string> XSession::keyText(std::uint32_t evdevCode, bool shift) {
   std::lock_guard<std::mutex> lock(state_->xLock_);
+  state_->takeEvents();
   return state_->keymap->text(evdevCode + 8, shift);
 }
 
