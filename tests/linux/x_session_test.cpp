@@ -22,6 +22,7 @@
 #include "platform/linux/window_list_select.h"
 #include "platform/linux/x_session.h"
 #include "platform/linux/x_window_layers.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace orvel::linux_desktop {
@@ -436,6 +437,21 @@ TEST_F(XSessionTest, TheDisplayIsTheScreenAtOnePointPerPixel) {
   EXPECT_FALSE(platform().cgDisplayCopyDisplayMode(main + 1));
 }
 
+// The displays are kept between calls; a monitor a client defines (which comes without an event)
+// is seen all the same, soon.
+TEST_F(XSessionTest, TheDisplaysFollowAChangeOfTheMonitors) {
+  ASSERT_EQ(x().displays().size(), 1u);
+  XTestClient pager;
+  pager.addMonitor("ORVEL-TEST-RIGHT", 960, 0, 960, 1080);
+  EXPECT_TRUE(waitUntil([&] { return x().displays().size() == 2; }, kWindowManagerSeconds));
+  auto ids = platform().cgGetDisplaysWithPoint({1500, 500}, 4);
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(ids->size(), 2u);  // the new monitor and the screen's own, which still covers it all
+  pager.removeMonitor("ORVEL-TEST-RIGHT");
+  EXPECT_TRUE(waitUntil([&] { return x().displays().size() == 1; }, kWindowManagerSeconds));
+  EXPECT_EQ(x().displays().front().bounds, (Rect{0, 0, 1920, 1080}));
+}
+
 struct KeyCase {
   std::uint16_t virtualKey;  // the Mac's ANSI position
   std::u16string plain;
@@ -460,6 +476,23 @@ TEST_F(XSessionTest, KeysGiveTheTextOfTheLayoutInUse) {
     EXPECT_EQ(platform().keyboardTranslate(c.virtualKey, false), c.plain);
     EXPECT_EQ(platform().keyboardTranslate(c.virtualKey, true), c.shifted);
   }
+}
+
+// Runs setxkbmap in the session; true when it succeeded.
+bool setLayout(const std::string& layout) {
+  test::ChildProcess setter("/usr/bin/setxkbmap", {layout});
+  return setter.wait(10) == 0;
+}
+
+// Another layout in use is seen without starting anew: German swaps Y and Z.
+TEST_F(XSessionTest, KeysFollowAChangeOfTheLayout) {
+  ASSERT_EQ(platform().keyboardTranslate(0x06, false), u"z");
+  ASSERT_TRUE(setLayout("de"));
+  EXPECT_TRUE(waitUntil([&] { return platform().keyboardTranslate(0x06, false) == u"y"; }, kWindowManagerSeconds));
+  EXPECT_EQ(platform().keyboardTranslate(0x10, true), u"Z");
+  EXPECT_EQ(platform().keyboardTranslate(0x1C, true), u"(");  // shift and 8
+  ASSERT_TRUE(setLayout("us"));
+  EXPECT_TRUE(waitUntil([&] { return platform().keyboardTranslate(0x06, false) == u"z"; }, kWindowManagerSeconds));
 }
 
 XClientWindow listed(std::uint32_t window, bool onScreen, long layer = 0) {

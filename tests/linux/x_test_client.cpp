@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <sys/uio.h>
+#include <xcb/randr.h>
+#include <xcb/xcbext.h>
 #include <xcb/xcb_icccm.h>
 
 #include <cstdlib>
@@ -102,6 +105,38 @@ void XTestClient::minimize(xcb_window_t window) {
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   flush();
+}
+
+void XTestClient::addMonitor(const std::string& name, int x, int y, std::uint16_t width, std::uint16_t height) {
+  xcb_randr_monitor_info_t monitor{};
+  monitor.name = atom(name);
+  monitor.x = static_cast<std::int16_t>(x);
+  monitor.y = static_cast<std::int16_t>(y);
+  monitor.width = width;
+  monitor.height = height;
+  monitor.width_in_millimeters = width / 4u;
+  monitor.height_in_millimeters = height / 4u;
+  // The server takes monitor requests only from clients that said they speak RandR 1.5.
+  std::free(xcb_randr_query_version_reply(connection_, xcb_randr_query_version(connection_, 1, 5), nullptr));
+  // Put together here: Debian's libxcb-randr 1.15 leaves one part of this request uninitialised
+  // (a length from the stack), which fails an assertion in libxcb at random.
+  xcb_randr_set_monitor_request_t header{};
+  header.window = screen_->root;
+  static const xcb_protocol_request_t kSetMonitor = {2, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+  iovec parts[4];
+  parts[2] = {&header, sizeof header};
+  parts[3] = {&monitor, sizeof monitor};
+  xcb_void_cookie_t cookie{xcb_send_request(connection_, XCB_REQUEST_CHECKED, &parts[2], &kSetMonitor)};
+  xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+  EXPECT_EQ(error, nullptr) << "the server refused the monitor";
+  std::free(error);
+}
+
+void XTestClient::removeMonitor(const std::string& name) {
+  xcb_generic_error_t* error =
+      xcb_request_check(connection_, xcb_randr_delete_monitor_checked(connection_, screen_->root, atom(name)));
+  EXPECT_EQ(error, nullptr) << "the server refused to remove the monitor";
+  std::free(error);
 }
 
 }  // namespace orvel::test

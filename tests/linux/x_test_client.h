@@ -1,6 +1,7 @@
 // A second X client for the tests of the X session: it makes plain windows of its own (one
 // colour, a given EWMH type, managed or override-redirect) and asks the window manager to
-// activate, raise, move and minimize windows, the way a pager or a task bar does.
+// activate, raise, move and minimize windows, the way a pager or a task bar does; it also adds
+// and removes RandR monitors.
 //
 // Thread: the test thread. Blocking: round trips to the X server only; nothing waits for the
 // window manager to act (tests poll the window list for that). Ownership: the client owns its
@@ -42,6 +43,10 @@ class XTestClient {
   void raise(xcb_window_t window);
   void moveTo(xcb_window_t window, int x, int y);
   void minimize(xcb_window_t window);
+  // A RandR monitor of the given name over part of the screen (as `xrandr --setmonitor` makes
+  // one), and its removal.
+  void addMonitor(const std::string& name, int x, int y, std::uint16_t width, std::uint16_t height);
+  void removeMonitor(const std::string& name);
 
  private:
   xcb_atom_t atom(const std::string& name);

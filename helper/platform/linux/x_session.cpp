@@ -27,6 +27,11 @@ namespace {
 // window capture gives the clients this long to do so.
 constexpr auto kRepaintAfterRedirect = std::chrono::milliseconds(150);
 
+// How long the displays read last are taken as they are. Changes of the screen's size, CRTCs and
+// outputs come as RandR events and are seen at once; monitors that a client defines (xrandr
+// --setmonitor) change without an event, and are seen once this has passed.
+constexpr auto kDisplaysFresh = std::chrono::milliseconds(500);
+
 // The display that stands for the whole root when RandR lists no monitor.
 constexpr std::uint32_t kRootDisplayId = 1;
 
@@ -58,8 +63,10 @@ struct XSession::State {
   std::unique_ptr<XKeymap> keymap;
   bool redirected = false;  // the root's children have pixmaps of their own
   std::uint8_t randrFirstEvent = 0;  // 0 without RandR events
-  // The displays and the root's size as last read; cleared when RandR says the screen changed.
+  // The displays and the root's size as last read, and when; cleared when RandR says the screen
+  // changed.
   std::optional<std::vector<XDisplay>> displays;
+  std::chrono::steady_clock::time_point displaysRead;
   Size rootSize;
 
   // Held for every use of the connection, so that one caller's requests and replies, and the
@@ -162,7 +169,9 @@ void XSession::State::takeEvents() {
 // The monitors RandR lists (primary first), else the whole root; read again after a change.
 const std::vector<XDisplay>& XSession::State::currentDisplays() {
   takeEvents();
-  if (displays) return *displays;
+  const auto now = std::chrono::steady_clock::now();
+  if (displays && now - displaysRead < kDisplaysFresh) return *displays;
+  displaysRead = now;
   std::vector<XDisplay> out;
   std::optional<xcb_randr_get_monitors_cookie_t> monitorsCookie;
   if (monitors) monitorsCookie = xcb_randr_get_monitors(connection, root, 1);
