@@ -47,6 +47,9 @@ export ACCESSIBILITY_ENABLED=1
 export NO_AT_BRIDGE=0
 export GTK_A11Y=atspi
 export XDG_RUNTIME_DIR="$workdir"
+# Settings live in memory for the session: nothing left in the user's dconf database by an earlier
+# run (Mousepad's "restore the session after a crash" once a test ended it) changes what starts.
+export GSETTINGS_BACKEND=memory
 
 openbox >"$workdir/openbox.log" 2>&1 &
 started+=($!)
@@ -79,6 +82,7 @@ fi
 
 printf 'export DISPLAY=%q\n' "$DISPLAY"
 printf 'export DBUS_SESSION_BUS_ADDRESS=%q\n' "$DBUS_SESSION_BUS_ADDRESS"
-printf 'export ACCESSIBILITY_ENABLED=1 NO_AT_BRIDGE=0 GTK_A11Y=atspi XDG_RUNTIME_DIR=%q\n' "$XDG_RUNTIME_DIR"
+printf 'export ACCESSIBILITY_ENABLED=1 NO_AT_BRIDGE=0 GTK_A11Y=atspi GSETTINGS_BACKEND=memory XDG_RUNTIME_DIR=%q\n' \
+  "$XDG_RUNTIME_DIR"
 # Keeps the session until standard input closes.
 cat >/dev/null || true

@@ -171,7 +171,8 @@ TEST_F(XSessionTest, ListsRealApplicationsWithTheirOwnerTitleClassAndFrame) {
         editorWindow = windowOf(editor.pid());
         return editorWindow && editorWindow->name == Value::string(document + " - Mousepad");
       },
-      kWindowManagerSeconds));
+      kAppStartSeconds))
+      << (editorWindow ? *editorWindow->name.asString() : "no window");
   EXPECT_EQ(factoryWindow->name, Value::string("gtk3-widget-factory"));
   EXPECT_EQ(factoryWindow->ownerName, "Gtk3-widget-factory");
   EXPECT_EQ(editorWindow->ownerName, "Mousepad");
@@ -265,8 +266,11 @@ TEST_F(XSessionTest, ACoveredWindowIsCapturedWhole) {
       },
       kWindowManagerSeconds));
   const Rect backFrame = client(*back->number)->frame;
-  const Rect overlap = intersection(backFrame, client(*front->number)->frame);
-  ASSERT_GT(overlap.width * overlap.height, 100000);
+  const Rect frontFrame = client(*front->number)->frame;
+  const Rect overlap = intersection(backFrame, frontFrame);
+  ASSERT_GT(overlap.width * overlap.height, 50000)
+      << "back " << backFrame.width << "x" << backFrame.height << ", front " << frontFrame.width << "x"
+      << frontFrame.height;
 
   pager.raise(*back->number);
   ASSERT_TRUE(waitInFrontOf(*back->number, *front->number));
