@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "linux/real_session.h"
 #include "linux/x_test_client.h"
@@ -454,6 +457,41 @@ TEST_F(XSessionTest, TheDisplaysFollowAChangeOfTheMonitors) {
   pager.removeMonitor("ORVEL-TEST-RIGHT");
   EXPECT_TRUE(waitUntil([&] { return x().displays().size() == 1; }, kWindowManagerSeconds));
   EXPECT_EQ(x().displays().front().bounds, (Rect{0, 0, 1920, 1080}));
+}
+
+// Callers on several threads at once each get whole answers: the window list, displays, images
+// (one shared-memory segment) and key texts do not mix.
+TEST_F(XSessionTest, CallsFromSeveralThreadsEachGetWholeAnswers) {
+  XTestClient maker;
+  const std::uint32_t window = maker.makeWindow(TestWindowSpec{});
+  ASSERT_TRUE(waitForWindow(window));
+  std::atomic<int> wrong{0};
+  auto work = [&](int kind) {
+    for (int i = 0; i < 40; ++i) {
+      switch (kind) {
+        case 0:
+          wrong += placeOf(window, kWindowListAll) < 0;
+          break;
+        case 1: {
+          auto image = x().captureRoot({0, 0, 1920, 1080}, 960, 540);
+          wrong += !image || image->width != 960 || image->rgba.size() != 960u * 540 * 4;
+          break;
+        }
+        case 2: {
+          auto image = x().captureWindow(window);
+          wrong += !image || image->rgba.size() != image->width * image->height * 4;
+          break;
+        }
+        default:
+          wrong += platform().keyboardTranslate(0x00, true) != u"A" || x().displays().size() != 1;
+          break;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int kind = 0; kind < 4; ++kind) threads.emplace_back(work, kind);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 struct KeyCase {
