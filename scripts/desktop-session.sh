@@ -28,14 +28,17 @@ trap 'exit 130' INT TERM
 
 workdir=$(mktemp -d /tmp/orvel-desktop.XXXXXX)
 
-# The first free display number from 90 up.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp +extension Composite +extension RANDR \
-  >"$workdir/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts connections, so that
+# sessions started at the same moment never share one and nothing connects too early. It never
+# resets: by default an X server starts afresh whenever its last client leaves, refusing
+# connections meanwhile and forgetting the root window's properties (a short-lived client such as
+# xprop, run before the window manager connects, made Openbox fail to start now and then).
+Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp +extension Composite +extension RANDR \
+  3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
 started+=($!)
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-[ -S "/tmp/.X11-unix/X$display" ] || { echo "desktop-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+for _ in $(seq 200); do [ -s "$workdir/display" ] && break; sleep 0.05; done
+display=$(tr -dc 0-9 <"$workdir/display")
+[ -n "$display" ] || { echo "desktop-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$display"
 
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$workdir/bus" >"$workdir/dbus.log" 2>&1 &
@@ -67,10 +70,12 @@ for _ in $(seq 100); do
 done
 [ -n "$enabled" ] || { echo "desktop-session: the accessibility bus did not start" >&2; exit 1; }
 # Openbox owns the root window once it sets _NET_SUPPORTING_WM_CHECK; wait for it.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+managed=""
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { managed=yes; break; }
   sleep 0.05
 done
+[ -n "$managed" ] || { echo "desktop-session: Openbox did not start" >&2; cat "$workdir/openbox.log" >&2; exit 1; }
 
 if [ "${1:-}" = "--" ]; then
   shift
