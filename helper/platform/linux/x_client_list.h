@@ -3,8 +3,9 @@
 // server's own stacking order of the top-level windows (the window manager's frames and the
 // pop-ups), each with its owner, title, class, frame, client area, state and layer.
 //
-// The reads come in a few waves of pipelined requests: each wave sends all its requests before it
-// takes any answer, so a read costs a handful of round trips whatever the number of windows.
+// The reads come in waves of pipelined requests: each wave sends all its requests before it takes
+// any answer, so a read costs two round trips whatever the number of windows, and one more while a
+// pop-up is open or for a window manager that nests clients deeper than their frame.
 //
 // Contract: not thread-safe (the caller holds the connection's lock); blocks for those round
 // trips to the X server only. Windows that vanish while they are read are left out. Coordinates
@@ -14,6 +15,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/linux/x_session.h"

@@ -1,12 +1,16 @@
 // One connection to the X server of $DISPLAY, with the atoms and extensions the backend reads:
 // EWMH from the window manager (client list in stacking order, active window, each client's pid,
 // title, type and state), RandR for the displays, Composite (and MIT-SHM where the server has it)
-// for images of windows and displays, and XKB for the keyboard layout.
+// for images of windows and displays, RENDER to draw images at the size asked for, and XKB for
+// the keyboard layout.
 //
 // Contract:
-// - Threads: any thread; one lock (xLock_, in x_session.cpp) orders the requests on the connection.
-// - Blocking: every call is a round trip to the X server only (never to another application), so
-//   it returns promptly unless the server itself is stuck.
+// - Threads: any thread; one lock (xLock_, in x_session.cpp) orders the requests on the connection
+//   and guards the session's state.
+// - Blocking: calls make a few round trips to the X server only (never to another application),
+//   so they return promptly unless the server itself is stuck; the first window capture of the
+//   session also waits 150 ms (see captureWindow). The displays and the keymap are answered from
+//   memory while the server's events say they are unchanged (the displays at most 0.5 s).
 // - Coordinates: root-window pixels, origin at the top-left of the root window, y downwards. The
 //   session has one point per pixel, so these are also the global screen points of the platform.
 // - Text: titles and class names are made valid UTF-8 here, where they enter.
@@ -60,8 +64,9 @@ class XSession {
   std::vector<XClientWindow> clientsFrontToBack();
   // The window manager's active window (_NET_ACTIVE_WINDOW); nullopt when none.
   std::optional<std::uint32_t> activeWindow();
-  // The displays, the primary one first.
+  // The displays, the primary one first: RandR's monitors, else the whole root (id 1).
   std::vector<XDisplay> displays();
+  // Where the pointer is, in root coordinates.
   Point pointer();
 
   // Images in bitmap.h's format (opaque), one pixel per root pixel. A window's image is its
@@ -78,12 +83,13 @@ class XSession {
   // (RENDER); without RENDER this process scales what it read (the drawing module).
   std::optional<Bitmap> captureWindow(std::uint32_t window, std::size_t width, std::size_t height);
   std::optional<Bitmap> captureRoot(Rect area, std::size_t width, std::size_t height);
-  // Whether images come through shared memory (MIT-SHM) rather than over the socket.
+  // Whether images come through shared memory (MIT-SHM) rather than in replies over the socket.
   bool sharedMemoryImages();
 
+  // Whether the server has XKB and the core keyboard's keymap could be read.
+  bool keyboardAvailable();
   // The text of an evdev key code (X key code minus 8) with or without shift, in the layout in
   // use; nullopt when the layout gives no character. Answered from memory (x_keymap.h).
-  bool keyboardAvailable();
   std::optional<std::u16string> keyText(std::uint32_t evdevCode, bool shift);
 
  private:
