@@ -25,7 +25,8 @@
 
 namespace orvel::linux_desktop {
 
-// One top-level client window as the window manager lists it.
+// One top-level window: a client window the window manager manages, or a pop-up it does not
+// (an open menu, a tooltip: override-redirect windows that say what they are by their type).
 struct XClientWindow {
   std::uint32_t window = 0;  // the client window's id: the number the window list gives
   pid_t pid = 0;             // _NET_WM_PID; 0 when the client does not say
@@ -34,9 +35,11 @@ struct XClientWindow {
   std::string wmInstance;    // the instance part of WM_CLASS ("mousepad")
   Rect frame;                // with the window manager's decorations
   Rect client;               // the client area alone
-  bool viewable = false;     // mapped and on screen
+  bool viewable = false;     // mapped (on the current desktop, not minimized)
   bool minimized = false;    // _NET_WM_STATE_HIDDEN
-  long layer = 0;            // 0 for normal windows; higher for docks, menus and notifications
+  long layer = 0;            // on the Mac's scale (x_window_layers.h): 0 for ordinary windows and
+                             // dialogs, negative for the desktop, higher for docks, menus and tooltips
+  bool managed = true;       // false for a pop-up the window manager does not manage
 };
 
 // One display (a RandR monitor, or the whole root window when RandR lists none).
@@ -52,7 +55,8 @@ class XSession {
   static std::unique_ptr<XSession> open(std::string& error);
   ~XSession();
 
-  // The managed client windows, front to back (_NET_CLIENT_LIST_STACKING reversed).
+  // The managed client windows (_NET_CLIENT_LIST_STACKING) and the pop-ups on screen, front to
+  // back in the server's stacking order of their frames.
   std::vector<XClientWindow> clientsFrontToBack();
   // The window manager's active window (_NET_ACTIVE_WINDOW); nullopt when none.
   std::optional<std::uint32_t> activeWindow();
@@ -60,13 +64,20 @@ class XSession {
   std::vector<XDisplay> displays();
   Point pointer();
 
-  // Images in bitmap.h's format. A window's image is its frame's whole content even where other
-  // windows cover it (Composite); nullopt when the window is gone or cannot be captured.
+  // Images in bitmap.h's format (opaque), one pixel per root pixel. A window's image is its
+  // frame's whole content (decorations included) even where other windows cover it: every
+  // top-level window is redirected to a pixmap of its own (Composite, automatic redirection, made
+  // on the first window capture, which waits for the windows to paint their pixmaps); nullopt
+  // when the window is gone, not on screen (minimized, another desktop) or cannot be read. The
+  // root's image is what the screen shows in `area`, clipped to the root; nullopt when nothing of
+  // it is on the root.
   std::optional<Bitmap> captureWindow(std::uint32_t window);
   std::optional<Bitmap> captureRoot(Rect area);
+  // Whether images come through shared memory (MIT-SHM) rather than over the socket.
+  bool sharedMemoryImages();
 
-  // The keysym text of an evdev key code (X key code minus 8) with or without shift; nullopt when
-  // the layout gives no character.
+  // The text of an evdev key code (X key code minus 8) with or without shift, in the layout in
+  // use; nullopt when the layout gives no character. Answered from memory (x_keymap.h).
   bool keyboardAvailable();
   std::optional<std::u16string> keyText(std::uint32_t evdevCode, bool shift);
 
