@@ -21,6 +21,7 @@
 #include "platform/ax_names.h"
 #include "platform/run_loop.h"
 #include "service/job_control.h"
+#include "support/temp_dir.h"
 
 namespace orvel::test {
 namespace {
@@ -89,9 +90,9 @@ Walked walkApp(pid_t pid) {
   return w;
 }
 
-[[maybe_unused]] std::string dataFile(const std::string& name) { return std::string(ORVEL_LINUX_TEST_DATA) + "/" + name; }
+std::string dataFile(const std::string& name) { return std::string(ORVEL_LINUX_TEST_DATA) + "/" + name; }
 
-[[maybe_unused]] std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -149,6 +150,103 @@ TEST(AtspiRead, WidgetFactoryShowsItsControlsByTheirLabels) {
     EXPECT_NE(r.name, std::optional<std::string>("Get Busy")) << w.dump();
     EXPECT_NE(r.name, std::optional<std::string>("Dark Theme"));
   }
+  expectPointsInside(w);
+}
+
+TEST(AtspiRead, MousepadShowsTheDocumentItOpened) {
+  ORVEL_NEED_REAL_DESKTOP();
+  const std::string document = dataFile("mousepad_document.txt");
+  RealApp app("/usr/bin/mousepad", {document});
+  ASSERT_TRUE(waitAccessible(app.pid()));
+  Walked w = walkApp(app.pid());
+  ASSERT_TRUE(w.window);
+  const ElementRecord* text = w.first(kAXTextAreaRole);
+  ASSERT_TRUE(text) << w.dump();
+  EXPECT_EQ(text->value, readFile(document)) << w.dump();
+  EXPECT_GT(text->n, 0);  // a text area that can be typed into is numbered
+  // The window's title names the document; the menu bar's entries are there, their menus closed.
+  EXPECT_NE(windowTitleOf(w.window).find("mousepad_document.txt"), std::string::npos);
+  EXPECT_EQ(w.named(kAXMenuBarItemRole, "File").size(), 1u) << w.dump();
+  EXPECT_EQ(w.named(kAXMenuItemRole, "Quit").size(), 0u);
+  expectPointsInside(w);
+}
+
+TEST(AtspiRead, Gtk3DemoNamesTheRowsOfItsTree) {
+  ORVEL_NEED_REAL_DESKTOP();
+  RealApp app("/usr/bin/gtk3-demo", {});
+  ASSERT_TRUE(waitAccessible(app.pid()));
+  Walked w = walkApp(app.pid());
+  ASSERT_TRUE(w.first(kAXOutlineRole)) << w.dump();
+  // A GTK tree view's row is a cell holding the row's cells: a numbered row named after its
+  // text (the demos' titles, from the program itself).
+  auto rowNamed = [&](const std::string& name) {
+    for (std::size_t i = 0; i < w.walk.roles.size(); ++i) {
+      if (w.walk.roles[i] == kAXRowRole && w.walk.names[i] == name) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(rowNamed("Assistant")) << w.dump();
+  EXPECT_TRUE(rowNamed("Clipboard"));
+  expectPointsInside(w);
+}
+
+TEST(AtspiRead, ChromiumShowsThePageHeadingLinksAndFields) {
+  ORVEL_NEED_REAL_DESKTOP();
+  TempDir profile;
+  const std::string page = "file://" + dataFile("form_page.html");
+  RealApp app("/usr/bin/chromium", chromiumArgs(page, profile.path()));
+  // Ready once the page's own content is in the tree.
+  Walked w;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (!waitAccessible(app.pid(), 1)) return false;
+        w = walkApp(app.pid());
+        return !w.named(kAXHeadingRole, "Delivery address").empty();
+      },
+      40))
+      << w.dump();
+  // What the page's HTML says (tests/linux/data/form_page.html).
+  const ElementRecord* area = w.first(kAXWebAreaRole);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(w.named(kAXLinkRole, "Terms of delivery").size(), 1u) << w.dump();
+  EXPECT_GT(w.named(kAXLinkRole, "Terms of delivery")[0]->n, 0);
+  auto fullName = w.named(kAXTextFieldRole, "Full name");
+  ASSERT_EQ(fullName.size(), 1u) << w.dump();
+  EXPECT_EQ(fullName[0]->value, std::optional<std::string>("Ada Lovelace"));
+  auto city = w.named(kAXTextFieldRole, "City");
+  ASSERT_EQ(city.size(), 1u);
+  EXPECT_EQ(city[0]->desc, std::optional<std::string>("Your city"));
+  // The password field is secure: numbered, but nothing it holds is read.
+  bool secure = false;
+  for (const ElementRecord& r : w.walk.nodes) {
+    if (r.subrole == std::optional<std::string>(kAXSecureTextFieldSubrole)) {
+      secure = true;
+      EXPECT_FALSE(r.value);
+      EXPECT_FALSE(r.name);
+      EXPECT_GT(r.n, 0);
+    }
+  }
+  EXPECT_TRUE(secure) << w.dump();
+  EXPECT_EQ(w.named(kAXCheckBoxRole, "Express delivery").size(), 1u);
+  EXPECT_EQ(w.named(kAXButtonRole, "Send").size(), 1u);
+  // The web area gives the page's address.
+  for (std::size_t i = 0; i < w.walk.elements.size(); ++i) (void)i;
+  Value url;
+  ElementRef webArea;
+  for (const Value& child : childrenOf(w.window)) (void)child;
+  std::vector<ElementRef> stack{w.window};
+  while (!stack.empty() && !webArea) {
+    ElementRef e = stack.back();
+    stack.pop_back();
+    if (axRole(e) == std::optional<std::string>(kAXWebAreaRole)) webArea = e;
+    for (const Value& child : childrenOf(e)) {
+      if (const ElementRef* c = child.asElement()) stack.push_back(*c);
+    }
+  }
+  ASSERT_TRUE(webArea);
+  ASSERT_EQ(accessibility().axCopyAttributeValue(webArea, kAXURLAttribute, url), kAXErrorSuccess);
+  ASSERT_TRUE(url.asUrl());
+  EXPECT_EQ(*url.asUrl(), page);
   expectPointsInside(w);
 }
 

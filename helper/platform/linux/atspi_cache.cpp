@@ -269,7 +269,7 @@ std::vector<FetchNeed> AppCache::plan(const std::string& path, std::uint32_t fie
   const Record* root = contents_.find(path);
   if (contents_.gone.count(path)) return needs;
   if (!root || !root->haveBasic) {
-    need(path, kFirstContact | fields, root);
+    need(path, kFirstContact, root);
     return needs;
   }
   std::uint32_t rootFields = fields | (reach == Reach::Element ? 0u : kFieldChildren);
@@ -289,8 +289,9 @@ std::vector<FetchNeed> AppCache::plan(const std::string& path, std::uint32_t fie
       if (!visited.insert(child).second || contents_.gone.count(child)) continue;
       const Record* r = contents_.find(child);
       if (!r || !r->haveBasic) {
-        // Not known yet (a managed descendant): its facts first; what lies below it next round.
-        need(child, kFirstContact | (reach == Reach::Subtree ? fields : 0u), r);
+        // Not known yet (a managed descendant): its facts first; the rest, which depends on its role
+        // and interfaces, and what lies below it, next round.
+        need(child, kFirstContact, r);
         continue;
       }
       bool decided = !drawnNeedsPosition(r->states) || r->extents.at != kStale;
