@@ -135,10 +135,9 @@ TEST_F(RealAppsWire, StatusNamesTheDesktopAndWhatItCannotDoYet) {
 
 TEST_F(RealAppsWire, WidgetFactoryIsListedAndReadAsItsOwnUiFileSays) {
   std::string ui = commandOutput("gresource extract /usr/bin/gtk3-widget-factory /org/gtk/WidgetFactory/widget-factory.ui");
-  std::string title = firstMatch(ui, R"(id="window"><property name="title">([^<]+)<)");
   std::string check = firstMatch(ui, R"re(id="checkbutton1"><property name="label" translatable="yes">([^<]+)<)re");
   std::string radio = firstMatch(ui, R"re(id="radiobutton1"><property name="label" translatable="yes">([^<]+)<)re");
-  ASSERT_FALSE(title.empty() || check.empty() || radio.empty()) << "the UI file changed shape";
+  ASSERT_FALSE(check.empty() || radio.empty()) << "the UI file changed shape";
 
   RealApp app("gtk3-widget-factory", {});
   ASSERT_TRUE(app.waitReady());
@@ -150,7 +149,12 @@ TEST_F(RealAppsWire, WidgetFactoryIsListedAndReadAsItsOwnUiFileSays) {
   EXPECT_STREQ((*record)["name"].GetString(), "Widget Factory");  // its desktop entry's Name
   EXPECT_STREQ((*record)["bundleId"].GetString(), "gtk3-widget-factory");
   ASSERT_GE((*record)["windows"].Size(), 1u);
-  EXPECT_EQ((*record)["windows"][0]["title"].GetString(), title);
+  // The title the application gave its window, as the X server holds it.
+  const auto& window = (*record)["windows"][0];
+  std::string title = firstMatch(commandOutput("xprop -id " + std::to_string(window["number"].GetUint()) + " _NET_WM_NAME"),
+                                 R"re(= "(.*)")re");
+  ASSERT_FALSE(title.empty());
+  EXPECT_EQ(window["title"].GetString(), title);
 
   auto look = serve.request("look", R"({"app":"Widget Factory","screenshot":true})");
   ASSERT_TRUE(look["ok"].GetBool()) << serve.child().errors();
@@ -210,8 +214,10 @@ TEST_F(RealAppsWire, MousepadShowsTheDocumentItOpened) {
 }
 
 TEST_F(RealAppsWire, GtkDemoListsItsDemosAndItsRunButton) {
+  // The demos it lists by name ("builder"), which its tree shows by title ("Builder").
   std::string list = commandOutput("gtk3-demo --list");
-  ASSERT_NE(list.find("Builder"), std::string::npos) << list;
+  ASSERT_NE(list.find("builder\n"), std::string::npos) << list;
+  ASSERT_NE(list.find("assistant\n"), std::string::npos) << list;
   RealApp app("gtk3-demo", {});
   ASSERT_TRUE(app.waitReady());
   LinuxServe serve;
@@ -220,7 +226,10 @@ TEST_F(RealAppsWire, GtkDemoListsItsDemosAndItsRunButton) {
   const auto& nodes = look["result"]["nodes"];
   std::string shown = nodesText(nodes);
   EXPECT_NE(shown.find("\"Run\""), std::string::npos) << shown;  // the button of its main.ui
-  EXPECT_NE(shown.find("Builder"), std::string::npos) << shown;   // a demo its --list names
+  std::string lower = shown;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(lower.find("\"builder\""), std::string::npos) << shown;
+  EXPECT_NE(lower.find("\"assistant\""), std::string::npos) << shown;
 }
 
 TEST_F(RealAppsWire, ChromiumShowsThePageItsHtmlDescribes) {

@@ -75,11 +75,12 @@ TEST_F(RealFaultsWire, AnAppThatStopsAnsweringDuringALookEndsItWithinItsBudget) 
   RealApp app("mousepad", {dir.write("c.txt", "stopped soon")});
   ASSERT_TRUE(app.waitReady());
   LinuxServe serve;
-  // A first look caches nothing the second one may use: the application is asked again.
-  ASSERT_TRUE(serve.request("look", R"({"app":"Mousepad"})")["ok"].GetBool());
-  kill(app.pid(), SIGSTOP);
+  // The first look at the application: nothing of its tree is known yet, so the walk must ask it.
+  // It stops answering during the look's warm-up.
   auto start = Clock::now();
   int id = serve.send("look", R"({"app":"Mousepad"})", 3000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(app.pid(), SIGSTOP);
   rj::Document reply = serve.reply(id, 30);
   double took = secondsSince(start);
   kill(app.pid(), SIGCONT);
