@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ax/readers.h"
 #include "ax/walk.h"
@@ -195,10 +196,15 @@ TEST(AtspiRead, ChromiumShowsThePageHeadingLinksAndFields) {
   TempDir profile;
   const std::string page = "file://" + dataFile("form_page.html");
   RealApp app("/usr/bin/chromium", chromiumArgs(page, profile.path()));
-  // Ready once the page's own content is in the tree.
+  // Left alone while it starts: read during its first seconds, this Chromium has been seen never
+  // to finish loading the page.
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  // Ready once the page's own content is in the tree. Polled once a second: Chromium builds the
+  // page's tree while it loads it.
   Walked w;
   ASSERT_TRUE(waitUntil(
       [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         if (!waitAccessible(app.pid(), 1)) return false;
         w = walkApp(app.pid());
         return !w.named(kAXHeadingRole, "Delivery address").empty();
@@ -230,10 +236,8 @@ TEST(AtspiRead, ChromiumShowsThePageHeadingLinksAndFields) {
   EXPECT_EQ(w.named(kAXCheckBoxRole, "Express delivery").size(), 1u);
   EXPECT_EQ(w.named(kAXButtonRole, "Send").size(), 1u);
   // The web area gives the page's address.
-  for (std::size_t i = 0; i < w.walk.elements.size(); ++i) (void)i;
   Value url;
   ElementRef webArea;
-  for (const Value& child : childrenOf(w.window)) (void)child;
   std::vector<ElementRef> stack{w.window};
   while (!stack.empty() && !webArea) {
     ElementRef e = stack.back();

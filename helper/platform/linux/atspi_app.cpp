@@ -43,12 +43,16 @@ AXError AtspiApp::loadItems(double patience) {
   CallError answer = CallError::None;
   addItemsFetch(batch, busName_, items, answer);
   if (AXError e = run(batch, patience); e != kAXErrorSuccess) return e;
-  if (answer == CallError::Gone) {
+  if (answer == CallError::Disconnected) {
     markGone();
     return kAXErrorInvalidUIElement;
   }
   // An application without the cache interface is read object by object instead.
-  cache_.loadItems(std::move(items));
+  if (answer != CallError::None) {
+    cache_.loadWithoutItems();
+  } else {
+    cache_.loadItems(std::move(items));
+  }
   return kAXErrorSuccess;
 }
 

@@ -85,12 +85,21 @@ std::uint32_t AppCache::applicableFields(const Record& record) {
   return fields;
 }
 
-std::uint32_t AppCache::staleFields(const Record& record, std::uint32_t fields, double now) {
+std::uint32_t AppCache::staleFields(const Record& record, std::uint32_t fields, double now) const {
   if (!record.haveBasic) return fields | kFieldBasic;
   fields &= applicableFields(record);
   std::uint32_t stale = 0;
-  if ((fields & kFieldChildren) && !record.children) stale |= kFieldChildren;
+  if (!announcesObjects_ && now - record.basicAt >= kDetailSeconds) stale |= kFieldBasic;
+  if ((fields & kFieldChildren) &&
+      (!record.children || (!announcesObjects_ && now - record.childrenAt >= kDetailSeconds))) {
+    stale |= kFieldChildren;
+  }
   if ((fields & kFieldActions) && !record.actions) stale |= kFieldActions;
+  // Chromium lists its actions without names; they are asked one by one.
+  if ((fields & kFieldActions) && record.actions &&
+      std::any_of(record.actions->begin(), record.actions->end(), [](const std::string& a) { return a.empty(); })) {
+    stale |= kFieldActionNames;
+  }
   if ((fields & kFieldExtents) && !fresh(record.extents, now)) stale |= kFieldExtents;
   if ((fields & kFieldText) && !fresh(record.text, now)) stale |= kFieldText;
   if ((fields & kFieldValue) && !fresh(record.value, now)) stale |= kFieldValue;
@@ -174,6 +183,12 @@ void AppCache::loadItems(std::vector<CacheItem> items) {
   itemsLoaded_ = true;
 }
 
+void AppCache::loadWithoutItems() {
+  std::lock_guard<std::mutex> lock(cacheLock_);
+  itemsLoaded_ = true;
+  announcesObjects_ = false;
+}
+
 void AppCache::addItem(CacheItem item) {
   std::lock_guard<std::mutex> lock(cacheLock_);
   std::string parent = item.parent;
@@ -182,6 +197,7 @@ void AppCache::addItem(CacheItem item) {
   auto it = contents_.records.find(parent);
   if (it != contents_.records.end()) {
     it->second.children.reset();
+    it->second.childCount = -1;
     ++it->second.changes;
   }
 }
@@ -207,7 +223,11 @@ void AppCache::changed(const std::string& path, Change change) {
   Record& record = it->second;
   ++record.changes;
   switch (change) {
-    case Change::Children: record.children.reset(); break;
+    case Change::Children:
+      // The count the bulk facts gave is stale too: a leaf may have children now.
+      record.children.reset();
+      record.childCount = -1;
+      break;
     case Change::Bounds: record.extents.at = kStale; break;
     case Change::Text: record.text.at = kStale; break;
     case Change::Value: record.value.at = kStale; break;
@@ -264,7 +284,9 @@ std::vector<FetchNeed> AppCache::plan(const std::string& path, std::uint32_t fie
   std::lock_guard<std::mutex> lock(cacheLock_);
   std::vector<FetchNeed> needs;
   auto need = [&](const std::string& p, std::uint32_t wanted, const Record* record) {
-    if (wanted) needs.push_back({p, wanted, record ? record->changes : 0});
+    if (!wanted) return;
+    std::size_t actions = record && record->actions ? record->actions->size() : 0;
+    needs.push_back({p, wanted, record ? record->changes : 0, actions});
   };
   const Record* root = contents_.find(path);
   if (contents_.gone.count(path)) return needs;
@@ -347,17 +369,25 @@ void AppCache::apply(std::vector<Fetched>& fetched, double plannedAt) {
       item.description = f.description.value_or(std::string());
       item.states = *f.states;
       store(std::move(item));
+      record.basicAt = plannedAt;
     }
     if ((f.answered & kFieldChildren) && !f.children) f.children.emplace();
     if ((f.answered & kFieldActions) && !f.actions) f.actions.emplace();
     if (f.children && current) {
       for (const std::string& child : *f.children) link(f.path, child);
       record.children = std::move(f.children);
+      record.childrenAt = plannedAt;
       if (record.childCount < 0 || record.childCount != static_cast<std::int32_t>(record.children->size())) {
         record.childCount = static_cast<std::int32_t>(record.children->size());
       }
     }
     if (f.actions && current) record.actions = std::move(f.actions);
+    if (f.actionNames && record.actions && f.actionNames->size() == record.actions->size()) {
+      record.actions = std::move(f.actionNames);
+    } else if ((f.answered & kFieldActionNames) && record.actions) {
+      // Names the application would not give: left out rather than asked again and again.
+      std::erase(*record.actions, std::string());
+    }
     if (f.answered & kFieldExtents) record.extents = {f.extents, at};
     if (f.answered & kFieldText) record.text = {std::move(f.text), at};
     if (f.answered & kFieldValue) {

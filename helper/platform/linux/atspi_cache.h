@@ -4,7 +4,9 @@
 // What is trusted for how long:
 // - The bulk facts (role, name, description, states, interfaces, parent), the children lists and
 //   the actions stay until an event says they changed: AT-SPI applications always announce new and
-//   removed objects, children, names, descriptions, roles and states.
+//   removed objects, children, names, descriptions, roles and states. An application without the
+//   cache interface (Chromium) does not announce every change, so its facts and children lists
+//   are details there (read again after kDetailSeconds).
 // - Extents, texts, values, the document's address and attributes are details: an event clears
 //   them at once (bounds, text, value changes), and they are read again after kDetailSeconds
 //   whatever happened, because some changes come without any event (scrolling moves every element
@@ -56,6 +58,7 @@ struct FetchNeed {
   std::string path;
   std::uint32_t fields = 0;
   std::uint64_t changes = 0;  // the record's change count when planned
+  std::size_t actionCount = 0;  // for kFieldActionNames: how many actions to name
 };
 
 // What one fetch brought back for one object (atspi_fetch.h fills it).
@@ -72,6 +75,7 @@ struct Fetched {
   std::optional<std::vector<std::string>> children;
   std::optional<Frame32> extents;
   std::optional<std::vector<std::string>> actions;
+  std::optional<std::vector<std::string>> actionNames;  // one per action, by index
   std::optional<std::string> text;
   std::optional<double> current, minimum, maximum;
   std::optional<std::string> document;
@@ -89,6 +93,8 @@ class AppCache {
  public:
   bool itemsLoaded();
   void loadItems(std::vector<CacheItem> items);
+  // The application has no cache interface: its children lists are not trusted for long.
+  void loadWithoutItems();
 
   // Events.
   void addItem(CacheItem item);
@@ -135,11 +141,12 @@ class AppCache {
   void link(const std::string& parent, const std::string& child);
   void unlink(const std::string& parent, const std::string& child);
   void store(CacheItem item);
-  static std::uint32_t staleFields(const Record& record, std::uint32_t fields, double now);
+  std::uint32_t staleFields(const Record& record, std::uint32_t fields, double now) const;
 
   std::mutex cacheLock_;  // guards everything below
   Contents contents_;
   bool itemsLoaded_ = false;
+  bool announcesObjects_ = true;  // the application has the cache interface and its signals
 };
 
 }  // namespace orvel::linux_desktop

@@ -11,8 +11,8 @@ constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 // The calls of one field of one need: the field counts as answered once every call came back
 // with a value or a definite error.
 struct Tally {
-  std::array<int, 8> left{};
-  std::array<bool, 8> lost{};
+  std::array<int, 9> left{};
+  std::array<bool, 9> lost{};
 };
 
 int fieldIndex(std::uint32_t field) {
@@ -174,6 +174,15 @@ void addFetches(CallBatch& batch, const std::vector<FetchNeed>& needs, std::vect
                    f.actions = std::move(names);
                  })));
     }
+    if ((need.fields & kFieldActionNames) && need.actionCount > 0) {
+      f.actionNames.emplace(need.actionCount);
+      for (std::size_t a = 0; a < need.actionCount; ++a) {
+        batch.call(
+            path, "org.a11y.atspi.Action", "GetName",
+            [a](sd_bus_message* m) { return sd_bus_message_append(m, "i", static_cast<std::int32_t>(a)); },
+            keep(counted(f, t, kFieldActionNames, [&f, a](sd_bus_message* m) { (*f.actionNames)[a] = readString(m); })));
+      }
+    }
     if (need.fields & kFieldText) {
       batch.call(
           path, "org.a11y.atspi.Text", "GetText",
@@ -198,10 +207,18 @@ void addFetches(CallBatch& batch, const std::vector<FetchNeed>& needs, std::vect
       }
     }
     if (need.fields & kFieldDocument) {
-      batch.call(
-          path, "org.a11y.atspi.Document", "GetAttributeValue",
-          [](sd_bus_message* m) { return sd_bus_message_append(m, "s", "DocURL"); },
-          keep(counted(f, t, kFieldDocument, [&f](sd_bus_message* m) { f.document = readString(m); })));
+      // The address is "DocURL" in ATK's documents and "URI" in Chromium's.
+      batch.call(path, "org.a11y.atspi.Document", "GetAttributes", nullptr,
+                 keep(counted(f, t, kFieldDocument, [&f](sd_bus_message* m) {
+                   if (sd_bus_message_enter_container(m, 'a', "{ss}") < 0) return;
+                   const char *key = nullptr, *value = nullptr;
+                   std::string address;
+                   while (sd_bus_message_read(m, "{ss}", &key, &value) > 0) {
+                     std::string_view k(key ? key : "");
+                     if ((k == "DocURL" || k == "URI") && value && *value) address = value;
+                   }
+                   f.document = std::move(address);
+                 })));
     }
     if (need.fields & kFieldAttributes) {
       batch.call(path, kAccessible, "GetAttributes", nullptr,

@@ -40,6 +40,7 @@ enum Field : std::uint32_t {
   kFieldValue = 1u << 5,      // a range's current, minimum and maximum value
   kFieldDocument = 1u << 6,   // a web document's address
   kFieldAttributes = 1u << 7, // the object's attributes (a field's placeholder)
+  kFieldActionNames = 1u << 8,  // the actions' names one by one, where the list left them out
 };
 
 // A detail read at `at` (the monotonic clock, seconds): its value, or none when the application
@@ -60,6 +61,7 @@ struct RangeValue {
 
 struct Record {
   bool haveBasic = false;
+  double basicAt = 0;      // when the bulk facts were read (see AppCache)
   std::uint32_t role = 0;  // AtspiRole
   std::string name;
   std::string description;
@@ -70,6 +72,7 @@ struct Record {
   std::string parent;            // the parent's path on the same bus; empty when it has none here
 
   std::optional<std::vector<std::string>> children;  // paths, in the application's order
+  double childrenAt = 0;                             // when they were read (see AppCache)
   Detail<Frame32> extents;
   std::optional<std::vector<std::string>> actions;   // the application's own names
   Detail<std::string> text;
