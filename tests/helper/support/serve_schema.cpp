@@ -30,6 +30,11 @@ bool isCombination(const std::string& keyword) { return keyword == "oneOf" || ke
 
 }  // namespace
 
+bool ServeSchema::closer(const Fault& a, const Fault& b) {
+  if (a.discriminator != b.discriminator) return !a.discriminator;
+  return depthOf(a.at) > depthOf(b.at);
+}
+
 ServeSchema& ServeSchema::shared() {
   static ServeSchema schema(SERVE_SCHEMA_PATH);
   return schema;
@@ -83,13 +88,19 @@ std::optional<ServeSchema::Fault> ServeSchema::explain(const rj::Value& value, c
   std::string schemaAt = schemaText.GetString();
   if (schemaAt == "#") schemaAt = definition;  // the compiled root stands for the definition
   Fault fault{memberText.GetString(), "fails \"" + keyword + "\" of " + schemaAt};
+  const rj::Value* node = rj::Pointer(schemaAt.c_str()).Get(schema_);
+  if (node && node->IsObject() && keyword == "enum") {
+    auto values = node->FindMember("enum");
+    fault.discriminator = values != node->MemberEnd() && values->value.IsArray() && values->value.Size() == 1;
+  }
   const rj::Value* member = rj::Pointer(fault.at.c_str()).Get(value);
   if (member && !member->IsObject() && !member->IsArray()) fault.why += " (the value is " + shortJson(*member) + ")";
 
-  // A combination names no member of its own: say why its closest branch failed, the one that
-  // got deepest into the value.
+  // A combination names no member of its own: say why its closest branch failed: one that does
+  // not differ in a member that tells the branches apart (such as a reply's `ok`), and among
+  // those the one that got deepest into the value.
   const rj::Value* branches = nullptr;
-  if (const rj::Value* node = rj::Pointer(schemaAt.c_str()).Get(schema_); node && node->IsObject()) {
+  if (node && node->IsObject()) {
     auto found = node->FindMember(keyword.c_str());
     if (found != node->MemberEnd() && found->value.IsArray()) branches = &found->value;
   }
@@ -103,7 +114,7 @@ std::optional<ServeSchema::Fault> ServeSchema::explain(const rj::Value& value, c
       continue;
     }
     inner->at = fault.at + inner->at;
-    if (!closest || depthOf(inner->at) > depthOf(closest->at)) closest = inner;
+    if (!closest || closer(*inner, *closest)) closest = inner;
   }
   if (keyword == "oneOf" && matched > 1) {
     fault.why += ": it fits more than one branch";

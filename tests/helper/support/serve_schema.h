@@ -40,7 +40,9 @@ class ServeSchema {
   struct Fault {
     std::string at;
     std::string why;
+    bool discriminator = false;  // a member differs from the one value its branch allows
   };
+  static bool closer(const Fault& a, const Fault& b);
   struct Compiled {
     rapidjson::Document source;  // {"$ref": definition, "definitions": the schema's}
     std::unique_ptr<rapidjson::SchemaDocument> schema;
