@@ -26,7 +26,7 @@ std::optional<std::int64_t> eventId(double id) {
 
 std::string ServeLineCheck::replyDefinition(const std::string& command) const {
   const rj::Value& requests = schema_.document()["definitions"]["request"];
-  if (requests.HasMember(command.c_str()) && command.find('\0') == std::string::npos) {
+  if (command != "any" && requests.HasMember(command.c_str()) && command.find('\0') == std::string::npos) {
     return "#/definitions/reply/" + command;
   }
   return isTestCommand(command) ? "#/definitions/reply/any" : "#/definitions/reply/unknown";
