@@ -73,8 +73,8 @@ class Tables:
             items = node.get("items", {})
             count = node.get("minItems")
             if count is not None and count == node.get("maxItems"):
-                return f"array of {count} {self.type_of(items)}s"
-            return f"array of {self.type_of(items)}"
+                return f"array of {count} {plural(self.type_of(items))}"
+            return f"array of {plural(self.type_of(items))}"
         low, high = node.get("minimum"), node.get("maximum")
         if kind in ("integer", "number") and low is not None and not node.get("exclusiveMinimum"):
             return f"{kind} {low}…{high}" if high is not None else f"{kind} ≥ {low}"
@@ -102,6 +102,14 @@ class Tables:
                 meaning = resolve(self.schema, value["$ref"]).get("description", "")
             rows.append(f"| `{key}` | {self.type_of(value)} | {'yes' if key in required else ''} | {cell(meaning)} |")
         return "\n".join(rows) + "\n"
+
+
+def plural(kind):
+    """The plural of a plain type's name ("integers", "arrays of 2 numbers"); others stay as they are."""
+    words = kind.split(" ", 1)
+    if words[0] in ("integer", "number", "string", "boolean", "object", "array"):
+        words[0] += "s"
+    return " ".join(words)
 
 
 def cell(text):
