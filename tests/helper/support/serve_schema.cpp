@@ -52,7 +52,10 @@ ServeSchema::ServeSchema(const std::string& path) {
   }
 }
 
-bool ServeSchema::has(const std::string& definition) const { return rj::Pointer(definition.c_str()).Get(schema_); }
+bool ServeSchema::has(const std::string& definition) const {
+  rj::Pointer pointer(definition.c_str());
+  return pointer.IsValid() && pointer.Get(schema_);
+}
 
 const rj::SchemaDocument& ServeSchema::compiled(const std::string& definition) {
   Compiled& entry = compiled_[definition];
