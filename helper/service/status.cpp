@@ -28,14 +28,17 @@ Result cmdStatus(const rj::Value&, ErrorValue&) {
   result.AddMember("postToPid", rj::StringRef(postToPidKind()), a);
   result.AddMember("idle", systemFacts().cgSecondsSinceLastInputEvent(), a);
   result.AddMember("sky", skyProbeJson(a), a);
-  // Which desktop runs, and which of its facilities are not available there.
+  // A desktop other than the simulated one says which it is and what it lacks. The simulated
+  // desktop keeps the seven keys the desktop app has always read, so nothing changes for it.
   const DesktopFacts desktop = systemFacts().desktopFacts();
-  result.AddMember("desktop", rj::Value(desktop.name.c_str(), a), a);
-  rj::Value unavailable(rj::kArrayType);
-  if (!desktop.input) unavailable.PushBack("input", a);
-  if (!desktop.pasteboard) unavailable.PushBack("pasteboard", a);
-  if (!desktop.overlay) unavailable.PushBack("overlay", a);
-  result.AddMember("unavailable", unavailable, a);
+  if (desktop.name != "sim") {
+    result.AddMember("desktop", rj::Value(desktop.name.c_str(), a), a);
+    rj::Value unavailable(rj::kArrayType);
+    if (!desktop.input) unavailable.PushBack("input", a);
+    if (!desktop.pasteboard) unavailable.PushBack("pasteboard", a);
+    if (!desktop.overlay) unavailable.PushBack("overlay", a);
+    result.AddMember("unavailable", unavailable, a);
+  }
   return result;
 }
 

@@ -37,7 +37,9 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
 RealApp::RealApp(const std::string& program, const std::vector<std::string>& args) {
   ChildOptions options;
   options.ownProcessGroup = true;
-  process_ = std::make_unique<ChildProcess>(options, program, args);
+  // Debian installs the applications the tests start in /usr/bin; a bare name is looked up there.
+  std::string path = program.find('/') == std::string::npos ? "/usr/bin/" + program : program;
+  process_ = std::make_unique<ChildProcess>(options, path, args);
 }
 RealApp::~RealApp() = default;  // the process ends with its group
 pid_t RealApp::pid() const { return process_->pid(); }

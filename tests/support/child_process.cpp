@@ -66,12 +66,19 @@ constexpr const char* kSanitizerReports[] = {"ERROR: AddressSanitizer", "runtime
 // a process the program left behind, still holding the pipe, makes it wait this long.
 constexpr auto kLastErrorsPatience = std::chrono::seconds(2);
 
+ConversationWatchMaker& watchMaker() {
+  static ConversationWatchMaker maker;
+  return maker;
+}
+
 ChildOptions withEnvironment(const std::vector<std::string>& env) {
   ChildOptions options;
   options.env = env;
   return options;
 }
 }  // namespace
+
+void watchConversations(ConversationWatchMaker maker) { watchMaker() = std::move(maker); }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& env)
@@ -80,6 +87,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::ChildProcess(const ChildOptions& options, const std::string& program,
                            const std::vector<std::string>& args)
     : program_(program), ownGroup_(options.ownProcessGroup) {
+  if (watchMaker()) watch_ = watchMaker()(program, args);
   start(options, args);
 }
 
@@ -221,9 +229,17 @@ void ChildProcess::send(const std::string& text) {
     if (n <= 0) throw std::runtime_error("write to " + program_ + " failed");
     off += static_cast<std::size_t>(n);
   }
+  if (watch_) watch_->sent(text);
 }
 
-void ChildProcess::closeInput() { closeFd(in_); }
+void ChildProcess::closeInput() {
+  if (in_ >= 0 && watch_) watch_->inputClosed();
+  closeFd(in_);
+}
+
+void ChildProcess::seen(std::string_view line) {
+  if (watch_) watch_->received(line);
+}
 
 void ChildProcess::closeOutput() { closeFd(out_); }
 
@@ -234,6 +250,7 @@ std::optional<std::string> ChildProcess::readLine(double seconds) {
     if (newline != std::string::npos) {
       std::string line = buffer_.substr(0, newline);
       buffer_.erase(0, newline + 1);
+      seen(line);
       return line;
     }
     if (out_ < 0 || !readable(out_, until) || !readSome(out_, buffer_)) return std::nullopt;
@@ -246,6 +263,12 @@ std::string ChildProcess::readAll(double seconds) {
   }
   std::string all;
   all.swap(buffer_);
+  for (std::size_t from = 0; from < all.size();) {
+    std::size_t end = all.find('\n', from);
+    if (end == std::string::npos) end = all.size();
+    seen(std::string_view(all).substr(from, end - from));
+    from = end + 1;
+  }
   return all;
 }
 

@@ -15,9 +15,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,6 +39,24 @@ struct ChildOptions {
   // The program leads a process group of its own, so that the whole tree it starts ends with it.
   bool ownProcessGroup = false;
 };
+
+// Sees what a test and a program say to each other: the bytes written to the program's standard
+// input and each line of its standard output handed to the test (by readLine or readAll). A test
+// binary installs one maker (watchConversations) to check a protocol's lines in all its tests at once.
+// Called on the test thread that uses the ChildProcess; a check that fails adds a test failure.
+class ConversationWatch {
+ public:
+  virtual ~ConversationWatch() = default;
+  virtual void sent(std::string_view bytes) = 0;
+  virtual void inputClosed() = 0;  // the last line sent needs no line break
+  virtual void received(std::string_view line) = 0;  // without its line break
+};
+// Given a program and its arguments, a watch for its conversation, or null to leave it unwatched.
+using ConversationWatchMaker =
+    std::function<std::unique_ptr<ConversationWatch>(const std::string& program, const std::vector<std::string>& args)>;
+// Installs the maker for every ChildProcess started afterwards in this program. Call it before the
+// tests run (from a static initialiser); none is installed by default.
+void watchConversations(ConversationWatchMaker maker);
 
 class ChildProcess {
  public:
@@ -78,7 +99,10 @@ class ChildProcess {
   void stopDraining();
   void checkForSanitizerReports();
 
+  void seen(std::string_view line);
+
   std::string program_;
+  std::unique_ptr<ConversationWatch> watch_;  // null unless a maker is installed and chose this program
   pid_t pid_ = -1;
   bool ownGroup_ = false;
   int in_ = -1, out_ = -1, err_ = -1;

@@ -52,8 +52,8 @@ class DesktopEntries {
   // executable's name against Exec. nullptr when none fits.
   const DesktopEntry* forProcess(const std::string& wmClass, const std::string& wmInstance,
                                  const std::string& executable) const;
-  // The entry that opens an address's scheme: the default from mimeapps.list, else the first
-  // entry that lists x-scheme-handler/<scheme>.
+  // The entry that opens an address's scheme: the first installed default from mimeapps.list,
+  // else the first entry that lists x-scheme-handler/<scheme>.
   const DesktopEntry* forScheme(const std::string& scheme) const;
 
   static std::string bundlePath(const DesktopEntry& entry);
@@ -62,7 +62,8 @@ class DesktopEntries {
 
  private:
   std::vector<DesktopEntry> entries_;  // in id order
-  std::map<std::string, std::string, std::less<>> schemeDefaults_;  // "x-scheme-handler/https" -> id
+  // "x-scheme-handler/https" -> the ids chosen for it, in order of preference
+  std::map<std::string, std::vector<std::string>, std::less<>> schemeDefaults_;
 };
 
 }  // namespace orvel::linux_desktop

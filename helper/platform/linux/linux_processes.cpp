@@ -41,7 +41,10 @@ std::optional<std::vector<std::string>> LinuxPlatform::listDirectory(const std::
 
 std::string LinuxPlatform::homeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+  passwd user{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &user, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir) return found->pw_dir;
   return "/";
 }
 

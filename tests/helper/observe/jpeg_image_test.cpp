@@ -14,6 +14,7 @@
 #include "observe/jpeg_encoder.h"
 #include "observe/scale_bitmap.h"
 #include "test_images.h"
+#include "support/base64_decode.h"
 
 namespace orvel::test {
 namespace {
@@ -22,29 +23,6 @@ std::vector<std::uint8_t> jpegOf(const Bitmap& image, double quality) {
   auto bytes = threadJpegEncoder().encode(image, quality);
   EXPECT_TRUE(bytes);
   return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
-}
-
-std::vector<std::uint8_t> base64Decode(const std::string& text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
-  };
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    int v = value(c);
-    if (v < 0) break;
-    bits = bits << 6 | static_cast<std::uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(static_cast<std::uint8_t>(bits >> count));
-    }
-  }
-  return out;
 }
 
 TEST(JpegImage, TakesTheFirstQualityAndSizeThatFitsTheBudget) {

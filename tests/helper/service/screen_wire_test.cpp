@@ -12,6 +12,7 @@
 #include "support/control_socket.h"
 #include "support/json.h"
 #include "support/temp_dir.h"
+#include "support/base64_decode.h"
 
 namespace orvel::test {
 namespace {
@@ -37,31 +38,6 @@ class ScreenServe {
   TempDir dir_;
   ChildProcess child_;
 };
-
-std::vector<std::uint8_t> base64Decode(const std::string& text) {
-  auto digit = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    int d = digit(c);
-    if (d < 0) break;  // padding
-    bits = bits << 6 | static_cast<std::uint32_t>(d);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(static_cast<std::uint8_t>(bits >> count));
-    }
-  }
-  return out;
-}
 
 // The JPEG in an image record decodes to the width and height the record states.
 void expectDecodable(const rapidjson::Value& image) {
