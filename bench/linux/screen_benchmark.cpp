@@ -32,7 +32,7 @@
 
 #include "observe/screen_command.h"
 #include "observe/shrink.h"
-#include "platform/linux/atspi_desktop.h"
+#include "platform/linux/backend.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x_session.h"
 #include "platform/process_state.h"
@@ -87,24 +87,22 @@ class ScreenContent {
   std::vector<pid_t> pids_;
 };
 
-// The backend over the session, installed once, with the applications shown; null without a
-// session.
+// The backend over the session, installed once as the helper installs it, with the applications
+// shown; null without a session.
 LinuxPlatform* desktop() {
   static ScreenContent content;
   static LinuxPlatform* platform = []() -> LinuxPlatform* {
     std::string error;
-    auto x = XSession::open(error);
-    if (!x) {
+    orvel::installProcessState(std::make_unique<orvel::ProcessState>());
+    if (!orvel::linux_desktop::installLinuxDesktop(error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return nullptr;
     }
-    if (!content.waitShown(*x)) std::fprintf(stderr, "the applications did not show their windows\n");
-    // The window server, capture and keyboard need no accessibility bus.
-    auto owned = std::make_unique<LinuxPlatform>(std::move(x), nullptr);
-    LinuxPlatform* raw = owned.get();
-    orvel::installProcessState(std::make_unique<orvel::ProcessState>());
-    orvel::installPlatform(std::move(owned));
-    return raw;
+    auto* installed = dynamic_cast<LinuxPlatform*>(&orvel::platform());
+    if (installed && !content.waitShown(installed->x())) {
+      std::fprintf(stderr, "the applications did not show their windows\n");
+    }
+    return installed;
   }();
   return platform;
 }
