@@ -1,7 +1,8 @@
 // Work that must not be cut off when the process ends: a paste that holds the user's clipboard in
-// memory, a drag that holds the mouse button down. An exit (endProcess, end_process.h) begins by
-// waiting for such work, a bounded time; the work, seeing that an exit is waiting, skips its
-// remaining waits and puts things back at once.
+// memory, a drag that holds the mouse button down, an act that has to give back the front
+// application and the pointer. An exit (endProcess, end_process.h) begins by waiting for such
+// work, a bounded time; the work, seeing that an exit is waiting (exitPending, or jobInterrupt,
+// which counts it as a cancel), skips its remaining waits and puts things back at once.
 //
 // The exit waits for every hold taken before it began, and admits no new one: a hold asked for
 // once an exit has begun is refused (held() is false), and its owner must not begin the work, since
