@@ -39,7 +39,9 @@ bool exitPending();
 bool exitAwarePause(std::chrono::milliseconds duration);
 
 // Begins the exit (exitPending becomes true for good, and later holds are refused) and waits until
-// no hold is left or `limit` has passed. endProcess calls it first; tests call it directly.
+// no hold is left or `limit` has passed. Holds of the calling thread itself are not waited for:
+// they cannot end while it waits (a write that fails in the middle of an act ends the process from
+// the act's own thread, at once). endProcess calls it first; tests call it directly.
 void waitForExitHolds(std::chrono::milliseconds limit);
 
 // How long endProcess waits for held work: the work itself needs a few milliseconds once it
