@@ -1,8 +1,9 @@
 // More faults on the desktop while the program works, through the real program: an application
-// that stops answering in the middle of a look, and SIGTERM in the middle of an act that took the
-// front from another application (with real input, which also moved the pointer, or through a
-// step whose effect brought the application forward later). Each run ends as it should, nothing
-// is pressed twice, and what the act changed is put back before the process goes.
+// that stops answering in the middle of a look, a window that closes during a look whose snapshot
+// an act then uses, and SIGTERM in the middle of an act that took the front from another
+// application (with real input, which also moved the pointer, or through a step whose effect
+// brought the application forward later). Each run ends as it should, nothing is pressed twice,
+// and what the act changed is put back before the process goes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -109,6 +110,25 @@ TEST(FaultActWire, AnApplicationThatStopsAnsweringDuringALookEndsTheLookAndThePr
   ASSERT_TRUE(again.IsObject() && again.HasMember("ok") && again["ok"].GetBool()) << toJson(again);
   EXPECT_FALSE(again["result"].HasMember("cut")) << toJson(again["result"]);
   EXPECT_EQ(rowsIn(again), 40);
+}
+
+// A window that closes while a look walks it: the walk never fails (an element that no longer
+// answers adds nothing), so the look answers with what it read before, maybe nothing, and the
+// snapshot it stored leads an act nowhere: its step fails as stale, and nothing is sent.
+TEST(FaultActWire, AnActOnTheSnapshotOfAWindowThatClosedDuringTheLookSendsNothing) {
+  ActServe serve(kScene);
+  serve.send(R"({"id":1,"cmd":"look","args":{"app":"Slow"}})");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(serve.control(R"({"cmd":"remove-element","pid":51,"element":"swin"})")["ok"].GetBool());
+  auto look = serve.next(20);
+  ASSERT_TRUE(look.IsObject() && look.HasMember("ok") && look["ok"].GetBool()) << toJson(look);
+  EXPECT_LT(rowsIn(look), 40) << "read whole: the window closed after the look";
+  serve.sent();
+  ActRun run = serve.act(R"({"snapshot":")" + std::string(look["result"]["snapshot"].GetString()) +
+                         R"(","steps":[{"do":"click","element":1}]})");
+  ASSERT_TRUE(run.reply.HasMember("ok") && run.reply["ok"].GetBool()) << toJson(run.reply);
+  EXPECT_EQ(toJson(run.result()["stopped"]["code"]), R"("element-stale")") << toJson(run.reply);
+  EXPECT_EQ(serve.sentEvents(), 0u);
 }
 
 // The pointer as the desktop has it now.
