@@ -1,9 +1,11 @@
 // Control-channel lines of the simulated desktop: the input is what a client writes to the control
-// socket, split into lines as the channel splits them, each answered in turn by a fresh desktop
-// loaded from a small scene (so that every input starts from the same desktop). Every reply is one
-// JSON object saying whether the command worked, and after the last line the desktop's dump must
-// still load as a scene. Pictures are drawn but never written: see no_png_files.cpp.
+// socket, split into lines as the channel splits them, each answered in turn by a fresh copy of a
+// desktop loaded from a small scene (so that every input starts from the same desktop). Every
+// reply is one JSON object saying whether the command worked, and after the last line the
+// desktop's dump must still load as a scene. Pictures are drawn but never written: see
+// no_png_files.cpp.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +17,10 @@
 
 #include "fuzz_check.h"
 #include "generated_elements.h"
-#include "platform/sim/backend.h"
 #include "platform/sim/control_channel.h"
 #include "platform/sim/json_text.h"
 #include "platform/sim/scene_loader.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ constexpr const char* kScene = R"({
     {"number": 2001, "owner": 410, "bounds": [10, 10, 120, 80], "title": "Notes"},
     {"number": 2002, "owner": 420, "bounds": [40, 20, 100, 60], "title": "All"}
   ],
-  "pasteboard": [{"public.utf8-plain-text": "copied"}]
+  "pasteboard": {"items": [{"public.utf8-plain-text": "copied"}], "changeCount": 1}
 })";
 
 void checkReply(const std::string& line, const std::string& reply) {
@@ -79,7 +81,19 @@ void checkDumpLoads(orvel::sim::SimPlatform& sim) {
   }
 }
 
+// The desktop every input starts from, loaded once: a copy is quicker than loading the scene again.
+orvel::sim::Desktop* startingDesktop = nullptr;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  startingDesktop = new orvel::sim::Desktop;
+  std::string error;
+  double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (!orvel::sim::loadScene(kScene, now, *startingDesktop, error)) std::fprintf(stderr, "%s\n", error.c_str());
+  FUZZ_CHECK(error.empty(), "the fuzzer's scene does not load");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -96,9 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (generated > orvel::fuzz::kMaxFuzzGeneratedElements) return -1;  // not worth keeping: see generated_elements.h
 
-  std::string error;
-  std::unique_ptr<orvel::sim::SimPlatform> sim = orvel::sim::simPlatformFromScene(kScene, error);
-  FUZZ_CHECK(sim != nullptr, "the fuzzer's scene does not load");
+  auto sim = std::make_unique<orvel::sim::SimPlatform>(*startingDesktop);
   // Lines as the channel reads them: split at line breaks, blank ones skipped.
   while (!input.empty()) {
     std::size_t end = input.find('\n');
