@@ -71,12 +71,19 @@ Properties takeProperties(xcb_connection_t* c, xcb_ewmh_connection_t& ewmh, cons
     xcb_icccm_get_text_property_reply_wipe(&wmName);
   }
 
-  xcb_icccm_get_wm_class_reply_t wmClass;
-  if (xcb_icccm_get_wm_class_reply(c, cookies.wmClass, &wmClass, &error)) {
-    // Both parts are Latin-1 by the ICCCM; in practice they are ASCII.
-    if (wmClass.class_name) p.wmClass = validUtf8(wmClass.class_name);
-    if (wmClass.instance_name) p.wmInstance = validUtf8(wmClass.instance_name);
-    xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+  // WM_CLASS is read by hand: libxcb-icccm's reader runs strlen past the end of a value whose
+  // last part lacks its terminating NUL (as some clients send it). Two parts, instance first,
+  // each ended by a NUL or by the end of the value; Latin-1 by the ICCCM, ASCII in practice.
+  if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookies.wmClass, &error)) {
+    std::string_view value(static_cast<const char*>(xcb_get_property_value(reply)),
+                           static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::size_t end = value.find('\0');
+    p.wmInstance = validUtf8(value.substr(0, end));
+    if (end != std::string_view::npos) {
+      std::string_view rest = value.substr(end + 1);
+      p.wmClass = validUtf8(rest.substr(0, rest.find('\0')));
+    }
+    std::free(reply);
   }
   std::free(std::exchange(error, nullptr));
 
