@@ -18,7 +18,7 @@ class DemoSession:
         self.helper = subprocess.Popen([os.path.join(build, "bin", "orvel-mac-helper"), "serve"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                        env=dict(os.environ, ORVEL_SIM_CONTROL=self.sock))
-        self.helper.stdout.readline()  # the ready event
+        self.ready = json.loads(self.helper.stdout.readline())  # the ready event
 
     def control(self, command):
         """One control command; stops the script when the desktop refuses it."""

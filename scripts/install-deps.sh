@@ -9,6 +9,10 @@ packages=(
   libturbojpeg0-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat hyperfine chromium
+  # djpeg, with which CI checks that the guided session's JPEG pictures decode.
+  libjpeg-turbo-progs
+  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtimes.
+  clang libclang-rt-14-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # The Linux desktop backend, and the headless session and applications its tests read.
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-shm0-dev

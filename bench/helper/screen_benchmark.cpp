@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "job/lines.h"
 #include "observe/base64.h"
+#include "observe/capture.h"
 #include "observe/jpeg_encoder.h"
 #include "observe/jpeg_image.h"
 #include "observe/scale_bitmap.h"
@@ -74,6 +76,20 @@ const orvel::Bitmap& fullResolution() {
   return image;
 }
 
+// A capture through the service of a display that has not changed since the last one: what the
+// command waits for before it encodes.
+void BM_ScreenCaptureUnchanged(benchmark::State& state) {
+  useScreenDesktop();
+  for (auto _ : state) {
+    auto image = orvel::captureDisplay(0, 1456, 1456000);
+    if (!image) {
+      state.SkipWithError("capture failed");
+      break;
+    }
+    benchmark::DoNotOptimize(image);
+  }
+}
+
 void BM_ScreenRender(benchmark::State& state) {
   orvel::sim::SimPlatform& desktop = useScreenDesktop();
   for (auto _ : state) benchmark::DoNotOptimize(render(desktop, 1456, 1000));
@@ -127,8 +143,8 @@ void BM_ScreenBase64(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// Capture (drawing included), encoding, base64, the snapshot, and the reply line as serve
-// writes it (same writer), sent to /dev/null.
+// Capture (of an unchanged display: a copy of the last frame), encoding, base64, the snapshot, and
+// the reply line as serve formats it (formatLine), sent to /dev/null.
 void BM_ScreenCommand(benchmark::State& state) {
   useScreenDesktop();
   rj::Document args;
@@ -148,13 +164,10 @@ void BM_ScreenCommand(benchmark::State& state) {
     reply.AddMember("ok", true, a);
     reply.AddMember("result", *result, a);
     rj::StringBuffer line;
-    rj::Writer<rj::StringBuffer, rj::UTF8<>, rj::UTF8<>, rj::CrtAllocator, rj::kWriteValidateEncodingFlag> writer(
-        line);
-    reply.Accept(writer);
+    orvel::formatLine(reply, line);
     std::fwrite(line.GetString(), 1, line.GetSize(), sink);
-    std::fputc('\n', sink);
     std::fflush(sink);
-    lineBytes = line.GetSize() + 1;
+    lineBytes = line.GetSize();
   }
   std::fclose(sink);
   state.counters["lineBytes"] = static_cast<double>(lineBytes);
@@ -163,6 +176,7 @@ void BM_ScreenCommand(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ScreenRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenCaptureUnchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenScaleFromFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenJpegOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenJpegBare)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "input/event_route.h"
 #include "input/post_mouse.h"
 #include "input/user_idle.h"
+#include "job/exit_hold.h"
 #include "job/job.h"
 #include "job/lines.h"
 #include "observe/look_command.h"
@@ -178,6 +179,10 @@ Result cmdAct(const rj::Value& args, ErrorValue& err) {
   std::optional<RunningApp> app = checkBeforeSteps(request, snap, err);
   if (!app) return std::nullopt;
 
+  // A signal that ends the process while the run goes on stops it at its next question (an exit
+  // counts as a cancel), and the exit waits for this hold while the run gives back the front and
+  // the pointer. Once an exit has begun no hold is granted: every step is stopped before it starts.
+  ExitHold running;
   ActContext ctx;
   ctx.snap = snap;
   ctx.app = *app;
@@ -213,13 +218,17 @@ Result cmdAct(const rj::Value& args, ErrorValue& err) {
     emitStep(step.n, viaName(ctx.via));
   }
 
-  if (!activated && !jobInterrupt()) {
+  // A cancel or the deadline leaves the front and the pointer as they are; the end of the process
+  // does not: the user gets them back before the helper goes (without the wait, which only gives
+  // the last step's reaction time to land).
+  const bool ending = running.held() && exitPending();
+  if (!activated && (!jobInterrupt() || ending)) {
     if (ctx.realUsed) {
       bool userActed = userInputWithin(clocks().absoluteTime() - ctx.realSince);
       if (frontEnd(ctx, FrontMark{ctx.frontBeforeReal, ctx.realSince})) restored = ctx.frontBeforeReal;
       if (!userActed) restorePointer(ctx.pointerBeforeReal);
     } else if (!restored) {
-      pauseMs(kFinalFrontWaitMs);
+      if (!ending) pauseMs(kFinalFrontWaitMs);
       if (frontEnd(ctx, baseline)) restored = baseline.pid;
     }
   }

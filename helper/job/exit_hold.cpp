@@ -21,6 +21,9 @@ HoldState& state() {
   static HoldState* s = new HoldState;
   return *s;
 }
+
+// The holds this thread has; only this thread touches it.
+thread_local int holdsOfThisThread = 0;
 }  // namespace
 
 ExitHold::ExitHold() {
@@ -28,11 +31,13 @@ ExitHold::ExitHold() {
   std::lock_guard<std::mutex> lock(s.holdLock);
   if (s.pending.load()) return;  // the exit has begun: it would not wait for this hold
   ++s.holds;
+  ++holdsOfThisThread;
   held_ = true;
 }
 
 ExitHold::~ExitHold() {
   if (!held_) return;
+  --holdsOfThisThread;
   HoldState& s = state();
   {
     std::lock_guard<std::mutex> lock(s.holdLock);
@@ -52,10 +57,12 @@ bool exitAwarePause(std::chrono::milliseconds duration) {
 
 void waitForExitHolds(std::chrono::milliseconds limit) {
   HoldState& s = state();
+  // This thread's own holds cannot end while it waits here.
+  const int own = holdsOfThisThread;
   std::unique_lock<std::mutex> lock(s.holdLock);
   s.pending.store(true);
   s.changed.notify_all();
-  s.changed.wait_for(lock, limit, [&] { return s.holds == 0; });
+  s.changed.wait_for(lock, limit, [&] { return s.holds == own; });
 }
 
 }  // namespace orvel

@@ -1,7 +1,8 @@
 // Work that must not be cut off when the process ends: a paste that holds the user's clipboard in
-// memory, a drag that holds the mouse button down. An exit (endProcess, end_process.h) begins by
-// waiting for such work, a bounded time; the work, seeing that an exit is waiting, skips its
-// remaining waits and puts things back at once.
+// memory, a drag that holds the mouse button down, an act that has to give back the front
+// application and the pointer. An exit (endProcess, end_process.h) begins by waiting for such
+// work, a bounded time; the work, seeing that an exit is waiting (exitPending, or jobInterrupt,
+// which counts it as a cancel), skips its remaining waits and puts things back at once.
 //
 // The exit waits for every hold taken before it began, and admits no new one: a hold asked for
 // once an exit has begun is refused (held() is false), and its owner must not begin the work, since
@@ -38,7 +39,9 @@ bool exitPending();
 bool exitAwarePause(std::chrono::milliseconds duration);
 
 // Begins the exit (exitPending becomes true for good, and later holds are refused) and waits until
-// no hold is left or `limit` has passed. endProcess calls it first; tests call it directly.
+// no hold is left or `limit` has passed. Holds of the calling thread itself are not waited for:
+// they cannot end while it waits (a write that fails in the middle of an act ends the process from
+// the act's own thread, at once). endProcess calls it first; tests call it directly.
 void waitForExitHolds(std::chrono::milliseconds limit);
 
 // How long endProcess waits for held work: the work itself needs a few milliseconds once it

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "job/exit_hold.h"
 #include "job/job_state.h"
 #include "platform/clocks.h"
 
@@ -20,6 +21,7 @@ JobState& jobState() {
 std::optional<std::string> jobInterrupt() { return jobInterrupt(clocks().mediaTime()); }
 
 std::optional<std::string> jobInterrupt(double now) {
+  if (exitPending()) return "cancelled";  // the process is ending: no command goes on
   JobState& state = jobState();
   double id = state.exactId.load();
   if (!std::isnan(id)) {  // NaN (no command) would compare equivalent to every id in the set

@@ -9,8 +9,10 @@
 
 namespace orvel {
 
-// "cancelled" when the running command was cancelled, else "timeout" when its deadline passed,
-// else nothing. Long operations ask between units of work and, on a word, stop and fail with it.
+// "cancelled" when the running command was cancelled or the process has begun to end
+// (exit_hold.h), else "timeout" when its deadline passed, else nothing. Long operations ask between
+// units of work and, on a word, stop and fail with it; so a signal that ends the process stops the
+// running command at its next question, and work holding an ExitHold puts things back at once.
 // The deadline is kept on the monotonic clock, so moving the wall clock neither ends a command
 // early nor lengthens it.
 std::optional<std::string> jobInterrupt();

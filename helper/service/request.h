@@ -15,7 +15,7 @@ namespace orvel {
 constexpr int kMaxRequestNesting = 256;
 
 struct Request {
-  rapidjson::Document id;  // a number, echoed unchanged in the reply
+  rapidjson::Document id;  // a finite number, echoed unchanged in the reply
   std::string cmd;         // the whole string, embedded NULs included; invalid UTF-8 replaced by U+FFFD
   rapidjson::Document args;  // always an object
   double timeoutMs = 15000;
@@ -23,6 +23,8 @@ struct Request {
 
 // The request on the line, or null when the line is not a request (not JSON text, not valid
 // UTF-8, nested too deep, not an object, no numeric "id", no string "cmd"): such lines get no reply.
+// Numbers are read to the nearest double, the largest ones included; an "id" beyond the largest
+// double cannot be echoed and is no number here.
 std::unique_ptr<Request> parseRequest(const char* line, std::size_t length);
 
 // True when arrays and objects in the JSON text nest deeper than `limit` (brackets inside strings

@@ -9,12 +9,14 @@ namespace orvel::sim {
 namespace rj = rapidjson;
 
 void parseJsonText(std::string_view text, rj::Document& out) {
-  out.Parse<rj::kParseIterativeFlag>(text.data(), text.size());
+  out.Parse<rj::kParseIterativeFlag | rj::kParseNanAndInfFlag>(text.data(), text.size());
 }
 
 std::string jsonText(const rj::Value& root) {
   rj::StringBuffer buffer;
-  rj::Writer<rj::StringBuffer> writer(buffer);
+  // Plain JSON has no spelling for a number that is not finite, and a writer without one would
+  // stop in the middle of the text.
+  rj::Writer<rj::StringBuffer, rj::UTF8<>, rj::UTF8<>, rj::CrtAllocator, rj::kWriteNanAndInfFlag> writer(buffer);
   // One frame per open array or object: the container and the index of its next entry.
   struct Frame {
     const rj::Value* container;

@@ -2,6 +2,8 @@
 // parsed with RapidJSON's iterative parser (no recursion), and written back by walking the value
 // with a stack of its own, so that a deeply nested scene or command is refused with a message
 // (see kMaxElementDepth and kMaxValueNesting) instead of overflowing the thread's stack.
+// Numbers that are not finite, which a desktop may hold (a window server can report an infinite
+// size), are written Infinity, -Infinity and NaN, and read back so, so that a dump always loads.
 // Plain functions, no state; callable from any thread.
 #pragma once
 

@@ -117,6 +117,13 @@ void SimPlatform::finish(InputEffects& effects) {
 }
 
 void SimPlatform::runBehaviours(pid_t pid, std::uint64_t serial, const std::string& trigger) {
+  // Behaviours this thread is running inside each other (see kMaxBehaviourNesting).
+  thread_local int nesting = 0;
+  if (nesting >= kMaxBehaviourNesting) return;
+  ++nesting;
+  struct Leave {
+    ~Leave() { --nesting; }
+  } leave;
   std::vector<std::string> steps = withDesktop([&](Desktop& d) {
     const SimApp* app = d.app(pid);
     if (!app) return std::vector<std::string>{};

@@ -67,6 +67,10 @@ class SimPlatform final : public Platform {
   void notify(pid_t pid, std::uint64_t serial, const std::string& notification);
   // Runs what the element does on `trigger` ("press", "submit", "setValue" or an action name):
   // its steps at once or, with a delay, on the desktop's timer thread. Takes the lock itself.
+  // A step may set off behaviours in turn (a press that presses another element); on one thread
+  // they run at most kMaxBehaviourNesting inside each other, and deeper ones are left out, so that
+  // a cycle (a button whose press presses itself) ends instead of exhausting the stack.
+  static constexpr int kMaxBehaviourNesting = 32;
   void runBehaviours(pid_t pid, std::uint64_t serial, const std::string& trigger);
   // Moves the application's keyboard focus to the element (0: nowhere), with its notification.
   void focusElement(pid_t pid, std::uint64_t serial);

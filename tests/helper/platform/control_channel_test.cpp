@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "apps/screen_lock.h"
 #include "platform/sim/backend.h"
 #include "platform/sim/json_text.h"
@@ -249,6 +252,46 @@ TEST(ControlChannel, EveryDumpLoadsBackAndDumpsTheSame) {
   EXPECT_EQ(accessibility().axCopyAttributeValue(*(*linked.asList())[0].asElement(), "AXRole", role),
             kAXErrorInvalidUIElement);
   EXPECT_EQ(accessibility().axCopyAttributeValue(*(*linked.asList())[1].asElement(), "AXRole", role), kAXErrorAttributeUnsupported);
+}
+
+
+TEST(ControlChannel, NumbersThatAreNotFiniteDumpAndLoadBack) {
+  // A window server may report an infinite size. The desktop holds it, and its dump must still be
+  // JSON text that loads back with the same number (1.7976931348623158e308 reads as infinity).
+  struct Case {
+    const char* number;
+    double expected;  // NaN: not a number
+  };
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"1.7976931348623158e308", kInfinity},
+      {"-1.7976931348623158e308", -kInfinity},
+      {"Infinity", kInfinity},
+      {"-Infinity", -kInfinity},
+      {"NaN", std::numeric_limits<double>::quiet_NaN()},
+  };
+  auto same = [](double read, double expected) { return std::isnan(expected) ? std::isnan(read) : read == expected; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const std::string n = c.number;
+    auto& sim = useScene(R"({"apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+        {"id": "win", "role": "AXWindow", "frame": [0, 0, )" + n + R"(, 300]}]}}],
+      "windows": [{"number": 77, "owner": 10, "bounds": [0, 0, )" + n + R"(, 300]}]})");
+    rapidjson::Document dump;
+    sim::parseJsonText(sim::controlCommand(sim, R"({"cmd":"dump"})"), dump);
+    ASSERT_FALSE(dump.HasParseError());
+    ASSERT_TRUE(dump.IsObject() && dump.HasMember("scene"));
+    sim::Desktop reloaded;
+    std::string error;
+    ASSERT_TRUE(sim::loadSceneJson(dump["scene"], 0, reloaded, error)) << error;
+    ASSERT_TRUE(reloaded.windows.at(0).bounds);
+    EXPECT_TRUE(same(reloaded.windows.at(0).bounds->width, c.expected));
+    const sim::SimApp& app = reloaded.apps.at(0);
+    const sim::SimAttributes& attrs = app.elements.at(app.ids.at("win")).attrs;
+    auto size = attrs.find("AXSize");
+    ASSERT_TRUE(size != attrs.end() && size->second.asSize());
+    EXPECT_TRUE(same(size->second.asSize()->width, c.expected));
+  }
 }
 
 }  // namespace

@@ -176,6 +176,28 @@ TEST(SimInput, BehavioursRunAfterTheirDelay) {
   EXPECT_EQ(*attr(sim, 10, "b", "AXTitle").asString(), "later");
 }
 
+TEST(SimInput, BehavioursThatSetOffBehavioursStopAtTheNestingCap) {
+  // "loop" presses itself and adds a line to "log" each time: the cycle ends after the cap, whether
+  // the helper pressed it or the control channel did. "a" presses "b", which presses "c": a short
+  // chain runs to its end.
+  auto& sim = useScene(R"({"apps": [{"pid": 10, "name": "Editor", "ax": {"children": [
+      {"id": "log", "role": "AXGroup"},
+      {"id": "loop", "role": "AXButton", "actions": ["AXPress"], "on": {"press": [
+        {"cmd": "add-element", "parent": "log", "element": {"role": "AXStaticText"}},
+        {"cmd": "press", "element": "loop"}]}},
+      {"id": "a", "role": "AXButton", "actions": ["AXPress"], "on": {"press": [{"cmd": "press", "element": "b"}]}},
+      {"id": "b", "role": "AXButton", "on": {"press": [{"cmd": "press", "element": "c"}]}},
+      {"id": "c", "role": "AXButton", "on": {"press": [
+        {"cmd": "set-attr", "element": "c", "attr": "AXTitle", "value": "reached"}]}}]}}]})");
+  constexpr std::size_t kCap = sim::SimPlatform::kMaxBehaviourNesting;
+  ASSERT_EQ(accessibility().axPerformAction(sceneElement(sim, 10, "loop"), "AXPress"), kAXErrorSuccess);
+  EXPECT_EQ(childCount(sim, "log"), kCap);
+  EXPECT_EQ(sim::controlCommand(sim, R"({"cmd": "press", "pid": 10, "element": "loop"})"), R"({"ok":true})");
+  EXPECT_EQ(childCount(sim, "log"), 2 * kCap);
+  ASSERT_EQ(accessibility().axPerformAction(sceneElement(sim, 10, "a"), "AXPress"), kAXErrorSuccess);
+  EXPECT_EQ(*attr(sim, 10, "c", "AXTitle").asString(), "reached");
+}
+
 TEST(SimInput, EveryEventNamesTheApplicationAndElementItReached) {
   auto& sim = useScene(kEditor);
   RunningJob job;

@@ -1,8 +1,11 @@
-// The exit and the work it waits for: it waits for every hold taken before it began, before any
-// other process-end work, and work that asks for a hold once it has begun does not start.
+// The exit and the work it waits for: it waits for every hold taken before it began (but those of
+// the thread that ends the process), before any other process-end work, and work that asks for a
+// hold once it has begun does not start.
 #include "job/exit_hold.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -78,6 +81,31 @@ TEST(ExitHoldDeathTest, AnExitWaitsForEveryHoldTakenBeforeItBeforeItsOtherWork) 
         endProcess(0);
       },
       ::testing::ExitedWithCode(0), "held work done\nend work");
+}
+
+TEST(ExitHoldDeathTest, AnExitFromAThreadThatHoldsWaitsOnlyForTheOthers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A write that fails in the middle of held work ends the process from that work's own thread:
+  // the exit cannot wait for that hold (it would only end once the exit is over), so it waits for
+  // the other thread's hold alone, and goes on as soon as that one ends, long before the limit
+  // (SIGALRM ends the child if it waits for the limit).
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> held{false};
+        std::thread([&held] {
+          ExitHold hold;
+          held = true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          std::fputs("other held work done\n", stderr);
+        }).detach();
+        while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ExitHold mine;
+        alarm(20);
+        waitForExitHolds(std::chrono::seconds(60));
+        std::fputs("exit goes on\n", stderr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "other held work done\nexit goes on");
 }
 
 }  // namespace

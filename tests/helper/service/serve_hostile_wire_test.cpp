@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <limits>
 #include <string>
 
 #include "serve_session.h"
@@ -131,6 +132,44 @@ TEST(ServeHostileLines, AnEventThatCannotBeWrittenIsDroppedAndTheReplyFollows) {
   EXPECT_FALSE(reply.HasMember("event")) << serve.lastLine;
   EXPECT_EQ(reply["id"].GetInt(), 5);
   EXPECT_TRUE(reply["ok"].GetBool());
+}
+
+
+TEST(ServeHostileLines, TheLargestNumbersAreIdsAndBeyondThemNoneAre) {
+  // Every number that rounds to a double is an id, the largest ones too, and its reply echoes it,
+  // whether the reader answers (cancel) or the work queue (an unknown command). A number beyond the
+  // largest double cannot be echoed: the line is no request and gets no reply.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    const char* id;
+    bool replied;
+    double echoed;
+  };
+  const Case cases[] = {
+      {"1.7976931348623157e308", true, kMax},
+      {"1.7976931348623158e308", true, kMax},
+      {"-1.7976931348623158e308", true, -kMax},
+      {"1.7976931348623159e308", false, 0},
+      {"1.8e308", false, 0},
+      {"-1e400", false, 0},
+  };
+  Serve serve;
+  int statusId = 100;
+  for (const Case& c : cases) {
+    for (const char* cmd : {"cancel", "nope"}) {
+      SCOPED_TRACE(std::string(c.id) + " " + cmd);
+      serve.send(std::string(R"({"id":)") + c.id + R"(,"cmd":")" + cmd + R"("})");
+      if (c.replied) {
+        serve.next();
+        auto reply = strictJson(serve.lastLine);
+        ASSERT_TRUE(reply.IsObject() && reply.HasMember("id"));
+        EXPECT_EQ(reply["id"].GetDouble(), c.echoed);
+        EXPECT_EQ(reply["ok"].GetBool(), std::string(cmd) == "cancel");
+      }
+      serve.send(R"({"id":)" + std::to_string(++statusId) + R"(,"cmd":"status"})");
+      EXPECT_EQ(serve.next()["id"].GetInt(), statusId) << "the line got an answer it should not have";
+    }
+  }
 }
 
 }  // namespace

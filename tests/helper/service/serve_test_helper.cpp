@@ -136,14 +136,18 @@ Result nanEvent(const rj::Value&, ErrorValue&) {
   orvel::writeLine(event);
   return rj::Document(rj::kObjectType);
 }
-// Writes what the desktop recorded, then its pasteboard, to standard error as the process ends:
+// Writes what the desktop recorded, its pasteboard, where the pointer is and the whole desktop (a
+// dump) to standard error as the process ends:
 // registered before the first window is pinned, so it runs after the release (the latest
-// registration runs first), and after the wait for a paste (which comes before all such work).
+// registration runs first), and after the wait for a paste or an act that puts things back
+// (which comes before all such work).
 void reportRecordAtEnd() {
   auto* sim = dynamic_cast<orvel::sim::SimPlatform*>(&orvel::platform());
   if (!sim) return;
   std::string record = orvel::sim::eventsReply(*sim, false) + "\n" +
-                       orvel::sim::controlCommand(*sim, R"({"cmd":"pasteboard"})") + "\n";
+                       orvel::sim::controlCommand(*sim, R"({"cmd":"pasteboard"})") + "\n" +
+                       orvel::sim::controlCommand(*sim, R"({"cmd":"pointer"})") + "\n" +
+                       orvel::sim::controlCommand(*sim, R"({"cmd":"dump"})") + "\n";
   std::fputs(record.c_str(), stderr);
 }
 
