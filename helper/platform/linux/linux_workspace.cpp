@@ -80,7 +80,9 @@ std::vector<RunningApp> LinuxPlatform::runningApplications() {
   std::map<pid_t, RunningApp> apps;  // ordered by pid: the order the processes started in
   std::map<pid_t, bool> ordinary;    // owns a window of the normal layer
   for (const auto& window : x_->clientsFrontToBack()) {
-    if (window.pid <= 0) continue;
+    // Menus and tooltips that no window manager manages come and go with their owner's windows;
+    // they never make an application running on their own.
+    if (window.pid <= 0 || !window.managed) continue;
     auto [at, added] = apps.try_emplace(window.pid);
     RunningApp& app = at->second;
     if (added) {
