@@ -233,8 +233,12 @@ TEST_F(RealAppsWire, GtkDemoListsItsDemosAndItsRunButton) {
 }
 
 TEST_F(RealAppsWire, ChromiumShowsThePageItsHtmlDescribes) {
+  // The page comes from a web server on this machine: a look names the address of a web page only.
+  ChildProcess server("/usr/bin/python3", {"-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", kData, "0"});
+  std::string port = firstMatch(server.readLine(10).value_or(""), R"(port (\d+))");
+  ASSERT_FALSE(port.empty()) << server.errors();
+  std::string url = "http://127.0.0.1:" + port + "/form.html";
   TempDir profile;
-  std::string url = "file://" + kData + "/form.html";
   RealApp app("chromium", chromiumArgs(url, profile.path()));
   ASSERT_TRUE(app.waitReady(40));
   LinuxServe serve;
@@ -252,8 +256,10 @@ TEST_F(RealAppsWire, ChromiumShowsThePageItsHtmlDescribes) {
   EXPECT_TRUE(findNode(result["nodes"], "AXTextField", "Full name")) << nodesText(result["nodes"]);
   EXPECT_TRUE(findNode(result["nodes"], "AXTextField", "Email address")) << nodesText(result["nodes"]);
   EXPECT_TRUE(findNode(result["nodes"], "AXButton", "Apply now")) << nodesText(result["nodes"]);
+  // The address as the browser's address field shows it (without its scheme; a look reads such an
+  // address as https).
   ASSERT_TRUE(result.HasMember("url"));
-  EXPECT_EQ(result["url"].GetString(), url);
+  EXPECT_EQ(result["url"].GetString(), "https://127.0.0.1:" + port + "/form.html");
 }
 
 TEST_F(RealAppsWire, ScreenShowsEachWindowWhereTheWindowListPlacesIt) {
