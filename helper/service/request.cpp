@@ -32,14 +32,13 @@ std::unique_ptr<Request> parseRequest(const char* line, std::size_t length) {
   // A line that is not valid UTF-8 is not JSON text and is dropped like any other non-request.
   // Escapes can still produce a lone low surrogate ("\udc00"), which the parser accepts; the
   // command name is cleaned below, and the reply writer refuses any other such string.
-  // Full precision: the quicker reading makes infinity of numbers next to the largest double
-  // (1.7976931348623158e308), and a reply cannot echo an infinite id.
-  json.Parse<rj::kParseIterativeFlag | rj::kParseValidateEncodingFlag | rj::kParseFullPrecisionFlag>(line, length);
+  json.Parse<rj::kParseIterativeFlag | rj::kParseValidateEncodingFlag>(line, length);
   if (json.HasParseError() || !json.IsObject()) return nullptr;
   auto id = json.FindMember("id");
   auto cmd = json.FindMember("cmd");
   if (id == json.MemberEnd() || !id->value.IsNumber()) return nullptr;
-  // Beyond the largest double the parser still answers with infinity or NaN, without an error.
+  // RapidJSON reads a number beyond the largest double, or at its very edge
+  // (1.7976931348623158e308), as infinity without an error. No reply could echo such an id.
   if (!std::isfinite(id->value.GetDouble())) return nullptr;
   if (cmd == json.MemberEnd() || !cmd->value.IsString()) return nullptr;
 

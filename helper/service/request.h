@@ -23,8 +23,8 @@ struct Request {
 
 // The request on the line, or null when the line is not a request (not JSON text, not valid
 // UTF-8, nested too deep, not an object, no numeric "id", no string "cmd"): such lines get no reply.
-// Numbers are read to the nearest double, the largest ones included; an "id" beyond the largest
-// double cannot be echoed and is no number here.
+// An "id" that reads as infinity (a number beyond the largest double) cannot be echoed and counts
+// as no number.
 std::unique_ptr<Request> parseRequest(const char* line, std::size_t length);
 
 // True when arrays and objects in the JSON text nest deeper than `limit` (brackets inside strings

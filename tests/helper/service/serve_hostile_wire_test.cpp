@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -135,39 +136,35 @@ TEST(ServeHostileLines, AnEventThatCannotBeWrittenIsDroppedAndTheReplyFollows) {
 }
 
 
-TEST(ServeHostileLines, TheLargestNumbersAreIdsAndBeyondThemNoneAre) {
-  // Every number that rounds to a double is an id, the largest ones too, and its reply echoes it,
-  // whether the reader answers (cancel) or the work queue (an unknown command). A number beyond the
-  // largest double cannot be echoed: the line is no request and gets no reply.
-  constexpr double kMax = std::numeric_limits<double>::max();
-  struct Case {
-    const char* id;
-    bool replied;
-    double echoed;
-  };
-  const Case cases[] = {
-      {"1.7976931348623157e308", true, kMax},
-      {"1.7976931348623158e308", true, kMax},
-      {"-1.7976931348623158e308", true, -kMax},
-      {"1.7976931348623159e308", false, 0},
-      {"1.8e308", false, 0},
-      {"-1e400", false, 0},
-  };
+TEST(ServeHostileLines, AnIdBeyondTheLargestNumberIsNoIdAndItsLineRunsNothing) {
+  // A number beyond the largest double reads as infinity. No reply could echo it, so the line is
+  // no request: it gets no reply and runs nothing (test-step would write a step event). The
+  // largest numbers that do read are ids like any other, answered by the reader (cancel) and by
+  // the work queue (an unknown command) alike.
   Serve serve;
   int statusId = 100;
-  for (const Case& c : cases) {
-    for (const char* cmd : {"cancel", "nope"}) {
-      SCOPED_TRACE(std::string(c.id) + " " + cmd);
-      serve.send(std::string(R"({"id":)") + c.id + R"(,"cmd":")" + cmd + R"("})");
-      if (c.replied) {
-        serve.next();
-        auto reply = strictJson(serve.lastLine);
-        ASSERT_TRUE(reply.IsObject() && reply.HasMember("id"));
-        EXPECT_EQ(reply["id"].GetDouble(), c.echoed);
-        EXPECT_EQ(reply["ok"].GetBool(), std::string(cmd) == "cancel");
-      }
+  for (const char* id : {"1.7976931348623159e308", "1.8e308", "-1.8e308", "1e400"}) {
+    for (const char* cmd : {"cancel", "test-step", "nope"}) {
+      SCOPED_TRACE(std::string(id) + " " + cmd);
+      serve.send(std::string(R"({"id":)") + id + R"(,"cmd":")" + cmd + R"("})");
       serve.send(R"({"id":)" + std::to_string(++statusId) + R"(,"cmd":"status"})");
-      EXPECT_EQ(serve.next()["id"].GetInt(), statusId) << "the line got an answer it should not have";
+      serve.next();
+      EXPECT_EQ(serve.lastLine.rfind(R"({"id":)" + std::to_string(statusId) + ",", 0), 0u)
+          << "the line was answered or ran: " << serve.lastLine;
+    }
+  }
+  constexpr double kMax = std::numeric_limits<double>::max();
+  for (double largest : {kMax, -kMax}) {
+    for (const char* cmd : {"cancel", "nope"}) {
+      char id[32];
+      std::snprintf(id, sizeof id, "%.17g", largest);
+      SCOPED_TRACE(std::string(id) + " " + cmd);
+      serve.send(std::string(R"({"id":)") + id + R"(,"cmd":")" + cmd + R"("})");
+      serve.next();
+      auto reply = strictJson(serve.lastLine);
+      ASSERT_TRUE(reply.IsObject() && reply.HasMember("id"));
+      EXPECT_EQ(reply["id"].GetDouble(), largest);
+      EXPECT_EQ(reply["ok"].GetBool(), std::string(cmd) == "cancel");
     }
   }
 }
