@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "linux/linux_serve.h"
 #include "linux/real_session.h"
@@ -240,6 +241,9 @@ TEST_F(RealAppsWire, ChromiumShowsThePageItsHtmlDescribes) {
   std::string url = "http://127.0.0.1:" + port + "/form.html";
   TempDir profile;
   RealApp app("chromium", chromiumArgs(url, profile.path()));
+  // Left alone while it starts: read during its first seconds, Chromium has been seen never to
+  // finish building the page's tree (docs/linux-desktop.md).
+  std::this_thread::sleep_for(std::chrono::seconds(8));
   ASSERT_TRUE(app.waitReady(40));
   LinuxServe serve;
   rj::Document look;
