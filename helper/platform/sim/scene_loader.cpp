@@ -1,5 +1,6 @@
 #include "platform/sim/scene_loader.h"
 
+#include <cmath>
 #include <unistd.h>
 
 #include <algorithm>
@@ -494,6 +495,12 @@ bool loadDisplay(const rj::Value& json, const std::string& path, SimDisplay& d, 
     return false;
   }
   if (!bounds) return f.fail(f.at("bounds"), "missing");
+  // A display's size becomes a pixel count: it must be a real screen's, finite and not negative.
+  constexpr double kLargestDisplay = 100000;
+  if (!std::isfinite(bounds->x) || !std::isfinite(bounds->y) || !(bounds->width >= 0) || !(bounds->height >= 0) ||
+      bounds->width > kLargestDisplay || bounds->height > kLargestDisplay) {
+    return f.fail(f.at("bounds"), "expected a finite position and a size from 0 to 100000 points");
+  }
   d.bounds = *bounds;
   if (const rj::Value* px = f.find("pixelWidth"); px && !px->IsNull()) {
     if (!px->IsUint()) return f.fail(f.at("pixelWidth"), "expected a pixel count or null");

@@ -26,6 +26,9 @@ TEST(SceneLoader, BrokenScenesAreRejectedWithWhereAndWhat) {
       {R"({"system": {"libraries": {"/x": "y"}}})", "system.libraries./x: expected an array of strings"},
       {R"({"displays": [{"id": 1}]})", "displays[0].bounds: missing"},
       {R"({"displays": [{"id": 1, "bounds": [0, 0, 10]}]})", "displays[0].bounds: expected [x, y, width, height]"},
+      // A width that reads as infinity once became a pixel count (found by fuzzing).
+      {R"({"displays": [{"id": 1, "bounds": [1, 0, 11.7976931348623158e308, 1]}]})",
+       "displays[0].bounds: expected a finite position and a size from 0 to 100000 points"},
       {R"({"displays": [{"id": 1, "bounds": [0,0,1,1], "main": true}, {"id": 2, "bounds": [1,0,1,1], "main": true}]})",
        "displays: more than one display is marked main"},
       {R"({"apps": [{"name": "A"}]})", "apps[0].pid: missing"},
