@@ -33,7 +33,7 @@ namespace {
 
 using test::RealApp;
 using test::TempDir;
-using test::TestWindowSpec;
+using test::TestWindowLook;
 using test::waitUntil;
 using test::XTestClient;
 
@@ -297,10 +297,10 @@ TEST_F(XSessionTest, ACoveredWindowIsCapturedWhole) {
 // client area), red where the client is, at the size asked for.
 TEST_F(XSessionTest, AWindowImageIsItsFrameInRgbaAtTheSizeAskedFor) {
   XTestClient maker;
-  TestWindowSpec spec;
-  spec.pixel = 0xff0000;
-  spec.title = "orvel red window";
-  const std::uint32_t window = maker.makeWindow(spec);
+  TestWindowLook look;
+  look.pixel = 0xff0000;
+  look.title = "orvel red window";
+  const std::uint32_t window = maker.makeWindow(look);
   auto record = waitForWindow(window);
   ASSERT_TRUE(record && record->bounds);
   EXPECT_EQ(record->ownerPid, getpid());
@@ -338,11 +338,11 @@ TEST_F(XSessionTest, AWindowImageIsItsFrameInRgbaAtTheSizeAskedFor) {
 // A display's image is the screen: a blue window over a red one shows blue where they overlap.
 TEST_F(XSessionTest, ADisplayImageIsTheScreenAtTheSizeAskedFor) {
   XTestClient maker;
-  TestWindowSpec red;
+  TestWindowLook red;
   red.x = 200, red.y = 200;
   const std::uint32_t back = maker.makeWindow(red);
   ASSERT_TRUE(waitForWindow(back));
-  TestWindowSpec blue = red;
+  TestWindowLook blue = red;
   blue.x = 300, blue.y = 250, blue.pixel = 0x0000ff, blue.title = "orvel blue window";
   const std::uint32_t front = maker.makeWindow(blue);
   ASSERT_TRUE(waitForWindow(front));
@@ -400,11 +400,11 @@ TEST_F(XSessionTest, TheLayerFollowsTheWindowType) {
   XTestClient maker;
   for (const LayerCase& c : cases) {
     SCOPED_TRACE(std::string(c.type) + (c.overrideRedirect ? " (override-redirect)" : ""));
-    TestWindowSpec spec;
-    spec.windowType = c.type;
-    spec.overrideRedirect = c.overrideRedirect;
-    spec.title = std::string("orvel ") + c.type;
-    const std::uint32_t window = maker.makeWindow(spec);
+    TestWindowLook look;
+    look.windowType = c.type;
+    look.overrideRedirect = c.overrideRedirect;
+    look.title = std::string("orvel ") + c.type;
+    const std::uint32_t window = maker.makeWindow(look);
     if (!c.listed) {
       // Mapped at once (nobody manages it); give the list a moment to show it if it would.
       waitUntil([&] { return placeOf(window, kWindowListAll) >= 0; }, 0.5);
@@ -463,7 +463,7 @@ TEST_F(XSessionTest, TheDisplaysFollowAChangeOfTheMonitors) {
 // (one shared-memory segment) and key texts do not mix.
 TEST_F(XSessionTest, CallsFromSeveralThreadsEachGetWholeAnswers) {
   XTestClient maker;
-  const std::uint32_t window = maker.makeWindow(TestWindowSpec{});
+  const std::uint32_t window = maker.makeWindow(TestWindowLook{});
   ASSERT_TRUE(waitForWindow(window));
   std::atomic<int> wrong{0};
   auto work = [&](int kind) {

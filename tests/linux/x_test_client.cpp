@@ -49,25 +49,25 @@ void XTestClient::flush() {
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
-xcb_window_t XTestClient::makeWindow(const TestWindowSpec& spec) {
+xcb_window_t XTestClient::makeWindow(const TestWindowLook& look) {
   xcb_connection_t* c = connection_;
   xcb_window_t w = xcb_generate_id(c);
-  const std::uint32_t values[] = {spec.pixel, spec.overrideRedirect ? 1u : 0u};
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen_->root, static_cast<std::int16_t>(spec.x),
-                    static_cast<std::int16_t>(spec.y), spec.width, spec.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+  const std::uint32_t values[] = {look.pixel, look.overrideRedirect ? 1u : 0u};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen_->root, static_cast<std::int16_t>(look.x),
+                    static_cast<std::int16_t>(look.y), look.width, look.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                     screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
   made_.push_back(w);
   xcb_ewmh_set_wm_pid(&ewmh_, w, static_cast<std::uint32_t>(getpid()));
-  xcb_ewmh_set_wm_name(&ewmh_, w, static_cast<std::uint32_t>(spec.title.size()), spec.title.c_str());
+  xcb_ewmh_set_wm_name(&ewmh_, w, static_cast<std::uint32_t>(look.title.size()), look.title.c_str());
   static const char kClass[] = "orvel-test\0OrvelTest";
   xcb_icccm_set_wm_class(c, w, sizeof kClass, kClass);
-  if (!spec.windowType.empty()) {
-    xcb_atom_t type = atom(spec.windowType);
+  if (!look.windowType.empty()) {
+    xcb_atom_t type = atom(look.windowType);
     xcb_ewmh_set_wm_window_type(&ewmh_, w, 1, &type);
   }
   // Placed where asked: the position is the user's, not the window manager's to choose.
   xcb_size_hints_t hints{};
-  xcb_icccm_size_hints_set_position(&hints, 1, spec.x, spec.y);
+  xcb_icccm_size_hints_set_position(&hints, 1, look.x, look.y);
   xcb_icccm_set_wm_normal_hints(c, w, &hints);
   xcb_map_window(c, w);
   flush();

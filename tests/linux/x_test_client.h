@@ -17,7 +17,7 @@
 
 namespace orvel::test {
 
-struct TestWindowSpec {
+struct TestWindowLook {
   int x = 100, y = 100;
   std::uint16_t width = 300, height = 200;
   std::uint32_t pixel = 0xff0000;  // the server's 24-bit TrueColor pixel: 0xRRGGBB
@@ -36,7 +36,7 @@ class XTestClient {
   bool ok() const { return connection_ != nullptr; }
   // Makes and maps a window that says it belongs to this process (_NET_WM_PID, WM_CLASS
   // "orvel-test"/"OrvelTest").
-  xcb_window_t makeWindow(const TestWindowSpec& spec);
+  xcb_window_t makeWindow(const TestWindowLook& look);
 
   void activate(xcb_window_t window);
   // Raises the window to the top of its layer without giving it the focus.

@@ -1,6 +1,6 @@
 // The installed applications of a Linux desktop: the XDG desktop entries of type Application in
 // $XDG_DATA_HOME/applications and each folder of $XDG_DATA_DIRS (the first folder that has an id
-// wins, as the XDG menu specification says). An entry's desktop-file id without ".desktop"
+// wins, as XDG's rules for desktop entries have it). An entry's desktop-file id without ".desktop"
 // ("org.gtk.WidgetFactory3") stands where a Mac has a bundle identifier, and the bundle's path is
 // "/Applications/<id>.app", so that the logic's scan of the applications folder finds them.
 //
